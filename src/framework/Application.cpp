@@ -1,0 +1,110 @@
+#include "framework/Application.hpp"
+
+#include <SFML/Graphics/Image.hpp>
+#include <SFML/System/Clock.hpp>
+#include <SFML/Window/Event.hpp>
+#include <physfs.h>
+
+#include <exception>
+#include <iostream>
+
+namespace quelvo
+{
+
+Application::Application(const std::string& title, int width, int height,
+                         const std::string& configPath, unsigned int style)
+    : mContext(configPath), mStateStack(mContext), mAccumulated(sf::Time::Zero)
+{
+    mContext.window.create(
+        sf::VideoMode(static_cast<unsigned int>(width), static_cast<unsigned int>(height), 32),
+        sf::String(title), style, sf::ContextSettings());
+    mContext.window.setKeyRepeatEnabled(false);
+    mContext.window.setVerticalSyncEnabled(true);
+
+    sf::Image icon;
+    if (icon.loadFromFile("textures/icon.png"))
+    {
+        mContext.window.setIcon(icon.getSize().x, icon.getSize().y, icon.getPixelsPtr());
+    }
+
+    mContext.window.clear(sf::Color(0, 0, 0, 255));
+    mContext.window.display();
+}
+
+void Application::run(const sf::Time& timePerFrame, const std::string& initialState)
+{
+    sf::Clock clock;
+    start(initialState);
+    while (mContext.window.isOpen())
+    {
+        advance(clock.restart(), timePerFrame);
+        render();
+    }
+}
+
+void Application::start(const std::string& initialState)
+{
+    mAccumulated = sf::Time::Zero;
+    mStateStack.pushState(initialState);
+}
+
+std::size_t Application::advance(const sf::Time& elapsed, const sf::Time& timePerFrame)
+{
+    std::size_t steps = 0;
+    mAccumulated += elapsed;
+    while (mAccumulated >= timePerFrame)
+    {
+        mAccumulated -= timePerFrame;
+        processInput();
+        update(timePerFrame);
+        ++steps;
+        if (mStateStack.isEmpty())
+            mContext.window.close();
+    }
+    return steps;
+}
+
+void Application::processInput()
+{
+    sf::Event event;
+    while (mContext.window.pollEvent(event))
+    {
+        mContext.handleEvent(event);
+        mStateStack.handleEvent(event);
+    }
+}
+
+void Application::update(const sf::Time& dt)
+{
+    mContext.preUpdate(dt);
+    mStateStack.update(dt);
+    mContext.postUpdate(dt);
+}
+
+void Application::render()
+{
+    mContext.window.clear(sf::Color(0, 0, 0, 255));
+    mStateStack.draw();
+    mContext.window.display();
+}
+
+int runApplication(const char* argv0, const std::string& initialState)
+{
+    PHYSFS_init(argv0);
+    int status = 0;
+    try
+    {
+        Application application("Murvane", 1280, 720, "json/config.json", 5);
+        application.run(sf::seconds(1.f / 60.f), initialState);
+    }
+    catch (const std::exception& error)
+    {
+        // A failed run must not look like a success to whoever started it.
+        std::cout << "\nEXCEPTION: " << error.what() << std::endl;
+        status = 1;
+    }
+    PHYSFS_deinit();
+    return status;
+}
+
+} // namespace quelvo

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "framework/Context.hpp"
+#include "framework/StateStack.hpp"
+
+#include <SFML/System/NonCopyable.hpp>
+#include <SFML/System/Time.hpp>
+
+#include <cstddef>
+#include <string>
+
+namespace quelvo
+{
+
+/// Owns the context and the state stack and runs the fixed-step main loop.
+class Application : private sf::NonCopyable
+{
+public:
+    /// Loads the settings from `configPath`, opens the window (32 bits per
+    /// pixel, key repeat off, vertical synchronisation on, icon from
+    /// "textures/icon.png" when it loads) and shows one black frame.
+    Application(const std::string& title, int width, int height, const std::string& configPath,
+                unsigned int style);
+
+    /// Runs the main loop from `initialState` until the window closes: each
+    /// iteration runs as many fixed steps of `timePerFrame` as the elapsed
+    /// time holds, then draws one frame.
+    void run(const sf::Time& timePerFrame, const std::string& initialState);
+
+    /// Queues `initialState` and empties the time accumulator; the first
+    /// step creates the state.
+    void start(const std::string& initialState);
+
+    /// Adds `elapsed` to the accumulator and runs every whole step of
+    /// `timePerFrame` it holds, closing the window when the stack empties.
+    /// Returns the number of steps run.
+    std::size_t advance(const sf::Time& elapsed, const sf::Time& timePerFrame);
+
+    /// Clears the window to black, draws the states bottom first, displays.
+    void render();
+
+    Context& getContext() { return mContext; }
+    StateStack& getStateStack() { return mStateStack; }
+
+private:
+    void processInput();
+    void update(const sf::Time& dt);
+
+    Context mContext;
+    StateStack mStateStack;
+    sf::Time mAccumulated;
+};
+
+/// The program's entry: starts the virtual file system, runs an Application
+/// titled "Murvane" from `initialState`, and reports an exception that ends
+/// the run as "\nEXCEPTION: <message>" on standard output, after the
+/// settings have been written. Returns the process exit status: 0, or 1
+/// after a reported exception.
+int runApplication(const char* argv0, const std::string& initialState);
+
+} // namespace quelvo

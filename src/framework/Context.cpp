@@ -1,0 +1,41 @@
+#include "framework/Context.hpp"
+
+namespace quelvo
+{
+
+void ContextObject::handleEvent(const sf::Event&) {}
+
+void ContextObject::preUpdate(const sf::Time&) {}
+
+void ContextObject::postUpdate(const sf::Time&) {}
+
+Context::Context(const std::string& configPath) : config(configPath), window() {}
+
+Context::~Context()
+{
+    // The objects may still use the window and the settings in their
+    // destructors, so they go before either.
+    for (auto& entry : mObjects)
+        entry.second.reset();
+    mObjects.clear();
+}
+
+void Context::handleEvent(const sf::Event& event)
+{
+    for (auto& entry : mObjects)
+        entry.second->handleEvent(event);
+}
+
+void Context::preUpdate(const sf::Time& dt)
+{
+    for (auto& entry : mObjects)
+        entry.second->preUpdate(dt);
+}
+
+void Context::postUpdate(const sf::Time& dt)
+{
+    for (auto& entry : mObjects)
+        entry.second->postUpdate(dt);
+}
+
+} // namespace quelvo

@@ -1,0 +1,149 @@
+#include "framework/JsonFileWrapper.hpp"
+
+#include "framework/Utility.hpp"
+
+#include <cfloat>
+#include <climits>
+#include <cmath>
+#include <iostream>
+
+namespace quelvo
+{
+
+namespace
+{
+
+using Json = nlohmann::json;
+
+} // namespace
+
+namespace detail
+{
+
+template <> std::string fromJson<std::string>(const Json& value)
+{
+    return value.get<std::string>();
+}
+
+template <> bool fromJson<bool>(const Json& value)
+{
+    return value.get<bool>();
+}
+
+template <> int fromJson<int>(const Json& value)
+{
+    // A real number outside int's range cannot be converted without undefined
+    // behaviour; it saturates instead.
+    if (value.is_number_float())
+    {
+        const double number = value.get<double>();
+        if (number >= static_cast<double>(INT_MAX))
+            return INT_MAX;
+        if (number <= static_cast<double>(INT_MIN))
+            return INT_MIN;
+        return static_cast<int>(number);
+    }
+    if (value.is_number_integer() && !value.is_number_unsigned())
+    {
+        const auto number = value.get<std::int64_t>();
+        return static_cast<int>(number);
+    }
+    return value.get<int>();
+}
+
+template <> float fromJson<float>(const Json& value)
+{
+    if (value.is_number_float())
+    {
+        const double number = value.get<double>();
+        if (number > static_cast<double>(FLT_MAX))
+            return FLT_MAX;
+        if (number < -static_cast<double>(FLT_MAX))
+            return -FLT_MAX;
+        return static_cast<float>(number);
+    }
+    return value.get<float>();
+}
+
+template <> Json toJson<std::string>(const std::string& value)
+{
+    return Json(value);
+}
+
+template <> Json toJson<bool>(const bool& value)
+{
+    return Json(value);
+}
+
+template <> Json toJson<int>(const int& value)
+{
+    return Json(static_cast<std::int64_t>(value));
+}
+
+template <> Json toJson<float>(const float& value)
+{
+    return Json(static_cast<double>(value));
+}
+
+} // namespace detail
+
+JsonFileWrapper::JsonFileWrapper(const std::string& path) : mFilePath(path)
+{
+    try
+    {
+        mJson = readJson(mFilePath);
+    }
+    catch (const std::exception&)
+    {
+        mJson = Json::object();
+    }
+}
+
+JsonFileWrapper::~JsonFileWrapper()
+{
+    try
+    {
+        writeJson(mFilePath, mJson);
+    }
+    catch (const std::exception& error)
+    {
+        std::cerr << "JsonFileWrapper - Failed to save " << mFilePath << ": " << error.what()
+                  << std::endl;
+    }
+}
+
+void JsonFileWrapper::setMutator(const std::string& key, Mutator mutator)
+{
+    const Json::json_pointer pointer(key);
+    (void)pointer;
+    mMutators[key] = std::move(mutator);
+}
+
+void JsonFileWrapper::requireObject() const
+{
+    if (!mJson.is_object())
+    {
+        throw Json::type_error::create(
+            306, std::string("cannot use a key with a document of type ") + mJson.type_name(),
+            &mJson);
+    }
+}
+
+void JsonFileWrapper::store(const Json::json_pointer& pointer, Json value)
+{
+    // The library's creating access: a null on the path becomes an array for
+    // an index token and an object otherwise, arrays grow with nulls, and a
+    // scalar on the path raises its out-of-range error.
+    mJson[pointer] = std::move(value);
+}
+
+void JsonFileWrapper::applyMutator(const std::string& key, const Json::json_pointer& pointer)
+{
+    const auto found = mMutators.find(key);
+    if (found == mMutators.end())
+        return;
+    Json current = mJson.at(pointer);
+    store(pointer, found->second(std::move(current)));
+}
+
+} // namespace quelvo

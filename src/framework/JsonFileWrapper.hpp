@@ -1,0 +1,125 @@
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include <functional>
+#include <map>
+#include <string>
+
+namespace quelvo
+{
+
+/// A JSON document bound to one file: loaded when constructed, written back
+/// when destroyed, with typed access to single values by JSON pointer.
+///
+/// The value types are std::string, bool, int and float. Reads convert as
+/// the settings files need: an int or a float is read from any number or
+/// boolean (a real number truncated toward zero for an int), a string and a
+/// bool only from their own JSON kind. Anything else raises the JSON
+/// library's type error.
+class JsonFileWrapper
+{
+public:
+    using Mutator = std::function<nlohmann::json(nlohmann::json)>;
+
+    /// Loads the file at `path`; a missing, unreadable or invalid file gives
+    /// an empty object, silently.
+    explicit JsonFileWrapper(const std::string& path);
+
+    /// Writes the document to the file. A failure is reported on standard
+    /// error and never escapes.
+    ~JsonFileWrapper();
+
+    JsonFileWrapper(const JsonFileWrapper&) = delete;
+    JsonFileWrapper& operator=(const JsonFileWrapper&) = delete;
+
+    /// Makes `key` hold a value of type T: the value found there, converted
+    /// and stored back in T's JSON kind, or `value` where there is none.
+    /// Throws the library's type error when the document is not an object or
+    /// the value found has the wrong kind (the document is then unchanged).
+    template <typename T> void initDefault(const std::string& key, const T& value);
+
+    /// The value at `key` as T. Throws the library's out-of-range error when
+    /// it is missing and its type error when it has the wrong kind.
+    template <typename T> T get(const std::string& key) const;
+
+    /// initDefault(key, value) followed by get(key).
+    template <typename T> T get(const std::string& key, const T& value);
+
+    /// Stores `value` at `key`, creating the path, then runs the key's mutator.
+    template <typename T> void set(const std::string& key, const T& value);
+
+    /// Registers (or replaces) the transformation applied whenever a value is
+    /// stored under exactly this key text. Throws the library's parse error
+    /// for a malformed key, registering nothing.
+    void setMutator(const std::string& key, Mutator mutator);
+
+    /// The document as held in memory.
+    const nlohmann::json& getJson() const { return mJson; }
+
+    /// Path of the bound file.
+    const std::string& getFilePath() const { return mFilePath; }
+
+private:
+    void store(const nlohmann::json::json_pointer& pointer, nlohmann::json value);
+    void applyMutator(const std::string& key, const nlohmann::json::json_pointer& pointer);
+    void requireObject() const;
+
+    std::string mFilePath;
+    nlohmann::json mJson;
+    std::map<std::string, Mutator> mMutators;
+};
+
+namespace detail
+{
+template <typename T> T fromJson(const nlohmann::json& value);
+template <> std::string fromJson<std::string>(const nlohmann::json& value);
+template <> bool fromJson<bool>(const nlohmann::json& value);
+template <> int fromJson<int>(const nlohmann::json& value);
+template <> float fromJson<float>(const nlohmann::json& value);
+
+template <typename T> nlohmann::json toJson(const T& value);
+template <> nlohmann::json toJson<std::string>(const std::string& value);
+template <> nlohmann::json toJson<bool>(const bool& value);
+template <> nlohmann::json toJson<int>(const int& value);
+template <> nlohmann::json toJson<float>(const float& value);
+} // namespace detail
+
+template <typename T> void JsonFileWrapper::initDefault(const std::string& key, const T& value)
+{
+    const nlohmann::json::json_pointer pointer(key);
+    requireObject();
+
+    T result = value;
+    try
+    {
+        result = detail::fromJson<T>(mJson.at(pointer));
+    }
+    catch (const nlohmann::json::out_of_range&)
+    {
+        result = value;
+    }
+    store(pointer, detail::toJson<T>(result));
+    applyMutator(key, pointer);
+}
+
+template <typename T> T JsonFileWrapper::get(const std::string& key) const
+{
+    const nlohmann::json::json_pointer pointer(key);
+    return detail::fromJson<T>(mJson.at(pointer));
+}
+
+template <typename T> T JsonFileWrapper::get(const std::string& key, const T& value)
+{
+    initDefault<T>(key, value);
+    return get<T>(key);
+}
+
+template <typename T> void JsonFileWrapper::set(const std::string& key, const T& value)
+{
+    const nlohmann::json::json_pointer pointer(key);
+    store(pointer, detail::toJson<T>(value));
+    applyMutator(key, pointer);
+}
+
+} // namespace quelvo

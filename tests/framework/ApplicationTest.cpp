@@ -1,0 +1,146 @@
+#include "framework/Application.hpp"
+#include "TestSupport.hpp"
+
+#include <SFML/Graphics/RectangleShape.hpp>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using quelvo::Application;
+using quelvo::Context;
+using quelvo::State;
+using quelvo::StateStack;
+using quelvo::test::ScopedChdir;
+using quelvo::test::TempDir;
+
+namespace
+{
+
+const sf::Time scStep = sf::seconds(1.f / 60.f);
+
+struct Counts
+{
+    int updates = 0;
+    int draws = 0;
+    int clearAfter = -1;
+};
+
+Counts gCounts;
+
+class CountingState : public State
+{
+public:
+    CountingState(StateStack& stack, Context& context) : State(stack, context) {}
+    bool update(const sf::Time& dt) override
+    {
+        EXPECT_EQ(dt.asMicroseconds(), 16666);
+        ++gCounts.updates;
+        if (gCounts.updates == gCounts.clearAfter)
+            requestStackClear();
+        return false;
+    }
+    void draw() override { ++gCounts.draws; }
+};
+
+class ThrowingState : public State
+{
+public:
+    ThrowingState(StateStack& stack, Context& context) : State(stack, context)
+    {
+        getContext().config.set<int>("/fromThrowingState", 1);
+        throw std::runtime_error("the state could not be built");
+    }
+    bool update(const sf::Time&) override { return false; }
+    void draw() override {}
+};
+
+const bool gRegistered = []
+{
+    StateStack::registerState<CountingState>("CountingState");
+    StateStack::registerState<ThrowingState>("ThrowingState");
+    return true;
+}();
+
+class ApplicationTest : public testing::Test
+{
+protected:
+    ApplicationTest() : chdir(dir.path()) { gCounts = Counts(); }
+
+    TempDir dir;
+    ScopedChdir chdir;
+};
+
+} // namespace
+
+TEST_F(ApplicationTest, TheStepIsSixteenThousandSixHundredSixtySixMicroseconds)
+{
+    EXPECT_EQ(scStep.asMicroseconds(), 16666);
+}
+
+TEST_F(ApplicationTest, StepsFollowTheAccumulatedTime)
+{
+    Application app("Murvane", 1280, 720, "config.json", 5);
+    app.start("CountingState");
+    EXPECT_EQ(app.advance(sf::microseconds(16665), scStep), 0u) << "below one step";
+    EXPECT_EQ(app.advance(sf::microseconds(1), scStep), 1u) << "exactly one step is inclusive";
+    EXPECT_EQ(gCounts.updates, 0) << "the first step creates the state at its end";
+
+    EXPECT_EQ(app.advance(sf::seconds(1), scStep), 60u);
+    EXPECT_EQ(gCounts.updates, 60);
+    EXPECT_EQ(app.advance(sf::microseconds(16625), scStep), 0u) << "40 us carried over";
+    EXPECT_EQ(app.advance(sf::microseconds(1), scStep), 1u);
+
+    EXPECT_EQ(app.advance(sf::Time::Zero, scStep), 0u);
+    app.render();
+    app.render();
+    EXPECT_EQ(gCounts.draws, 2) << "a frame is drawn without any step";
+}
+
+TEST_F(ApplicationTest, EmptyStackClosesTheWindowAndStopsStepping)
+{
+    Application app("Murvane", 1280, 720, "config.json", 5);
+    gCounts.clearAfter = 3;
+    app.start("CountingState");
+    app.advance(sf::seconds(1), scStep);
+    EXPECT_EQ(gCounts.updates, 3);
+    EXPECT_FALSE(app.getContext().window.isOpen());
+}
+
+TEST_F(ApplicationTest, RunOpensTheWindowAndEndsWithTheStack)
+{
+    Application app("Murvane", 1280, 720, "config.json", 5);
+    sf::RenderWindow& window = app.getContext().window;
+    ASSERT_TRUE(window.isOpen());
+    EXPECT_EQ(window.getSize(), sf::Vector2u(1280, 720));
+
+    gCounts.clearAfter = 5;
+    app.run(scStep, "CountingState");
+    EXPECT_EQ(gCounts.updates, 5);
+    EXPECT_GE(gCounts.draws, 1);
+    EXPECT_FALSE(window.isOpen());
+}
+
+TEST_F(ApplicationTest, ExceptionIsReportedAfterTheSettingsAreWritten)
+{
+    std::filesystem::create_directory("json");
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+    {
+        if (!freopen("stdout.txt", "w", stdout))
+            _exit(99);
+        const int status = quelvo::runApplication("murvane", "ThrowingState");
+        fflush(stdout);
+        _exit(status);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_EQ(dir.read("stdout.txt"), "\nEXCEPTION: the state could not be built\n");
+    EXPECT_EQ(dir.read("json/config.json"), "{\n  \"fromThrowingState\": 1\n}\n");
+    EXPECT_LE(std::filesystem::last_write_time(dir.file("json/config.json")),
+              std::filesystem::last_write_time(dir.file("stdout.txt")));
+}

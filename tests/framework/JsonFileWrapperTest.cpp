@@ -1,0 +1,206 @@
+#include "framework/JsonFileWrapper.hpp"
+#include "TestSupport.hpp"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <optional>
+
+using nlohmann::json;
+using quelvo::JsonFileWrapper;
+using quelvo::test::TempDir;
+
+namespace
+{
+
+enum class Error
+{
+    None,
+    Parse,
+    Type,
+    OutOfRange
+};
+
+Error errorOf(const std::function<void()>& operation)
+{
+    try
+    {
+        operation();
+    }
+    catch (const json::parse_error&)
+    {
+        return Error::Parse;
+    }
+    catch (const json::type_error&)
+    {
+        return Error::Type;
+    }
+    catch (const json::out_of_range&)
+    {
+        return Error::OutOfRange;
+    }
+    return Error::None;
+}
+
+struct DocumentCase
+{
+    const char* name;
+    const char* fileText; // null: no file
+    std::function<void(JsonFileWrapper&)> operation;
+    Error error;
+    const char* expected; // the document afterwards, as JSON text
+};
+
+} // namespace
+
+TEST(JsonFileWrapper, TypedOperationsOnDocuments)
+{
+    const DocumentCase cases[] = {
+        {"missing file, default stored", nullptr,
+         [](JsonFileWrapper& w) { w.initDefault<int>("/background/r", 128); }, Error::None,
+         R"({"background": {"r": 128}})"},
+        {"invalid file is an empty object", "{not json",
+         [](JsonFileWrapper& w) { w.initDefault<bool>("/skipLogos", false); }, Error::None,
+         R"({"skipLogos": false})"},
+        {"array document refuses defaults", "[1, 2]",
+         [](JsonFileWrapper& w) { w.initDefault<int>("/a", 1); }, Error::Type, "[1, 2]"},
+        {"array document refuses get with default", "[1, 2]",
+         [](JsonFileWrapper& w) { w.get<int>("/a", 1); }, Error::Type, "[1, 2]"},
+        {"string where a bool belongs", R"({"skipLogos": "yes"})",
+         [](JsonFileWrapper& w) { w.initDefault<bool>("/skipLogos", false); }, Error::Type,
+         R"({"skipLogos": "yes"})"},
+        {"real truncated for int", R"({"zoomLevel": 2.9})",
+         [](JsonFileWrapper& w) { w.initDefault<int>("/zoomLevel", 4); }, Error::None,
+         R"({"zoomLevel": 2})"},
+        {"negative real truncated toward zero", R"({"zoomLevel": -2.9})",
+         [](JsonFileWrapper& w) { w.initDefault<int>("/zoomLevel", 4); }, Error::None,
+         R"({"zoomLevel": -2})"},
+        {"huge real saturates", R"({"zoomLevel": 1e300})",
+         [](JsonFileWrapper& w) { w.initDefault<int>("/zoomLevel", 4); }, Error::None,
+         R"({"zoomLevel": 2147483647})"},
+        {"true read as int", R"({"zoomLevel": true})",
+         [](JsonFileWrapper& w) { w.initDefault<int>("/zoomLevel", 4); }, Error::None,
+         R"({"zoomLevel": 1})"},
+        {"integer read as bool", R"({"skipLogos": 1})",
+         [](JsonFileWrapper& w) { w.initDefault<bool>("/skipLogos", false); }, Error::Type,
+         R"({"skipLogos": 1})"},
+        {"integer rewritten as float", R"({"alpha": 3})",
+         [](JsonFileWrapper& w) { w.initDefault<float>("/alpha", 1.f); }, Error::None,
+         R"({"alpha": 3.0})"},
+        {"null counts as present", R"({"zoomLevel": null})",
+         [](JsonFileWrapper& w) { w.initDefault<int>("/zoomLevel", 4); }, Error::Type,
+         R"({"zoomLevel": null})"},
+        {"creating store through a number", R"({"background": 5})",
+         [](JsonFileWrapper& w) { w.initDefault<int>("/background/r", 128); }, Error::OutOfRange,
+         R"({"background": 5})"},
+        {"key without leading slash", "{}",
+         [](JsonFileWrapper& w) { w.initDefault<int>("zoomLevel", 4); }, Error::Parse, "{}"},
+        {"bad escape", "{}", [](JsonFileWrapper& w) { w.set<int>("/a~2", 4); }, Error::Parse, "{}"},
+        {"escapes", "{}", [](JsonFileWrapper& w) { w.set<int>("/a~1b/c~0d", 4); }, Error::None,
+         R"({"a/b": {"c~d": 4}})"},
+        {"float stored widened", "{}", [](JsonFileWrapper& w) { w.set<float>("/alpha", 0.1f); },
+         Error::None, R"({"alpha": 0.10000000149011612})"},
+        {"empty key replaces the whole document", "7",
+         [](JsonFileWrapper& w) { w.set<int>("", 3); }, Error::None, "3"},
+        {"set turns a null document into an object", "null",
+         [](JsonFileWrapper& w) { w.set<int>("/a", 1); }, Error::None, R"({"a": 1})"},
+        {"index token on null makes an array", "{}",
+         [](JsonFileWrapper& w)
+         {
+             w.set<float>("/style/colors/0/x", 1.f);
+             w.set<float>("/style/colors/3/x", 1.f);
+         },
+         Error::None, R"({"style": {"colors": [{"x": 1.0}, null, null, {"x": 1.0}]}})"},
+        {"leading zero index in an array", R"({"list": []})",
+         [](JsonFileWrapper& w) { w.set<int>("/list/01", 1); }, Error::Parse, R"({"list": []})"},
+        {"dash appends", R"({"list": [1]})", [](JsonFileWrapper& w) { w.set<int>("/list/-", 2); },
+         Error::None, R"({"list": [1, 2]})"},
+        {"get of a missing key", "{}", [](JsonFileWrapper& w) { w.get<int>("/never"); },
+         Error::OutOfRange, "{}"},
+        {"get of an index past the end", R"({"list": [1]})",
+         [](JsonFileWrapper& w) { w.get<int>("/list/1"); }, Error::OutOfRange, R"({"list": [1]})"},
+        {"get with default keeps a stored string", R"({"filePath": "mine"})",
+         [](JsonFileWrapper& w) { EXPECT_EQ(w.get<std::string>("/filePath", "other"), "mine"); },
+         Error::None, R"({"filePath": "mine"})"},
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        if (c.fileText)
+            dir.write("doc.json", c.fileText);
+        {
+            JsonFileWrapper wrapper(dir.file("doc.json"));
+            EXPECT_EQ(errorOf([&] { c.operation(wrapper); }), c.error);
+            EXPECT_EQ(wrapper.getJson(), json::parse(c.expected));
+        }
+        EXPECT_EQ(json::parse(dir.read("doc.json")), json::parse(c.expected));
+    }
+}
+
+TEST(JsonFileWrapper, MutatorsRunOnStoresOnly)
+{
+    TempDir dir;
+    JsonFileWrapper wrapper(dir.file("doc.json"));
+    int calls = 0;
+    wrapper.setMutator("/zoomLevel",
+                       [&](json value)
+                       {
+                           ++calls;
+                           return json(value.get<int>() * 10);
+                       });
+    wrapper.set<int>("/zoomLevel", 4);
+    EXPECT_EQ(wrapper.get<int>("/zoomLevel"), 40);
+    EXPECT_EQ(calls, 1) << "get without default must not run the mutator";
+
+    EXPECT_EQ(wrapper.get<int>("/zoomLevel", 1), 400) << "get with default stores, so it mutates";
+
+    // Only the exact key text selects the mutator.
+    wrapper.set<int>("/other", 4);
+    EXPECT_EQ(wrapper.get<int>("/other"), 4);
+
+    wrapper.setMutator("/zoomLevel", [](json) -> json { throw std::runtime_error("refused"); });
+    EXPECT_THROW(wrapper.set<int>("/zoomLevel", 5), std::runtime_error);
+    EXPECT_EQ(wrapper.get<int>("/zoomLevel"), 5) << "a throwing mutator leaves the stored value";
+
+    EXPECT_THROW(wrapper.setMutator("bad", [](json v) { return v; }), json::parse_error);
+}
+
+TEST(JsonFileWrapper, WritesOnlyWhenDestroyed)
+{
+    TempDir dir;
+    dir.write("doc.json", R"({"a": 1})");
+    {
+        JsonFileWrapper wrapper(dir.file("doc.json"));
+        wrapper.set<int>("/a", 2);
+        EXPECT_EQ(dir.read("doc.json"), R"({"a": 1})");
+    }
+    EXPECT_EQ(dir.read("doc.json"), "{\n  \"a\": 2\n}\n");
+}
+
+TEST(JsonFileWrapper, UnwritableFileIsReportedNotThrown)
+{
+    TempDir dir;
+    testing::internal::CaptureStderr();
+    {
+        JsonFileWrapper wrapper(dir.file("missing/doc.json"));
+        wrapper.set<int>("/a", 1);
+    }
+    const std::string errors = testing::internal::GetCapturedStderr();
+    EXPECT_NE(errors.find(dir.file("missing/doc.json")), std::string::npos) << errors;
+    EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1);
+}
+
+TEST(JsonFileWrapper, InvalidUtf8KeepsThePreviousFile)
+{
+    TempDir dir;
+    dir.write("doc.json", "{\n  \"a\": 1\n}\n");
+    testing::internal::CaptureStderr();
+    {
+        JsonFileWrapper wrapper(dir.file("doc.json"));
+        wrapper.set<std::string>("/name", "\xC3\x28");
+    }
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(dir.read("doc.json"), "{\n  \"a\": 1\n}\n");
+}
