@@ -107,6 +107,11 @@ bool writeAll(int fd, const std::string& text)
 
 nlohmann::json readJson(const std::string& path)
 {
+    // Only a regular file: a folder cannot be read and a pipe would block.
+    struct stat info;
+    if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+        throw std::runtime_error("readJson - Failed to read " + path);
+
     std::ifstream file(path, std::ios::in | std::ios::binary);
     if (!file.is_open())
         throw std::runtime_error("readJson - Failed to read " + path);

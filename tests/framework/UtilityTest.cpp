@@ -75,22 +75,27 @@ TEST(ReadJson, NestingLimitCountsOnlyBrackets)
     EXPECT_TRUE(readJson(dir.file("deep.json")).is_array());
 }
 
-TEST(ReadJson, MissingFileRaisesTheReadError)
+TEST(ReadJson, UnreadableFileRaisesTheReadError)
 {
     TempDir dir;
-    try
+    std::filesystem::create_directory(dir.file("folder.json"));
+    ::mkfifo(dir.file("pipe.json").c_str(), 0644);
+    for (const char* name : {"absent.json", "folder.json", "pipe.json"})
     {
-        readJson(dir.file("absent.json"));
-        FAIL() << "no error";
-    }
-    catch (const json::exception&)
-    {
-        FAIL() << "library error instead of the read error";
-    }
-    catch (const std::runtime_error& error)
-    {
-        EXPECT_EQ(std::string(error.what()),
-                  "readJson - Failed to read " + dir.file("absent.json"));
+        SCOPED_TRACE(name);
+        try
+        {
+            readJson(dir.file(name));
+            FAIL() << "no error";
+        }
+        catch (const json::exception&)
+        {
+            FAIL() << "library error instead of the read error";
+        }
+        catch (const std::runtime_error& error)
+        {
+            EXPECT_EQ(std::string(error.what()), "readJson - Failed to read " + dir.file(name));
+        }
     }
 }
 

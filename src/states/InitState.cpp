@@ -1,0 +1,143 @@
+#include "states/InitState.hpp"
+
+#include "framework/Context.hpp"
+#include "framework/ImGuiWrapper.hpp"
+#include "framework/StateStack.hpp"
+
+namespace quelvo
+{
+
+namespace
+{
+
+const bool scRegistered = []
+{
+    StateStack::registerState<InitState>("InitState");
+    return true;
+}();
+
+// Centres the caption's text horizontally on its position, top edge on it.
+void centreCaption(sf::Text& caption)
+{
+    const sf::FloatRect bounds = caption.getLocalBounds();
+    caption.setOrigin((bounds.left + bounds.width) * 0.5f, 0.f);
+}
+
+} // namespace
+
+InitState::InitState(StateStack& stack, Context& context)
+    : State(stack, context), mPhase(0), mStudioLogo(), mEngineLogo(), mLoadingBuffer(),
+      mEngineBuffer(), mLogo(), mSound(), mFont(), mCaption(), mElapsed(sf::Time::Zero)
+{
+    initConfigDefaults();
+    createContextObjects();
+    if (getContext().config.get<bool>("/skipLogos"))
+        mPhase = 3;
+    else
+        loadResources();
+}
+
+InitState::~InitState() = default;
+
+void InitState::initConfigDefaults()
+{
+    JsonFileWrapper& config = getContext().config;
+    config.initDefault<bool>("/skipLogos", false);
+    config.initDefault<std::string>("/filePath", "textures/examples");
+    config.initDefault<int>("/background/r", 128);
+    config.initDefault<int>("/background/g", 200);
+    config.initDefault<int>("/background/b", 196);
+    config.initDefault<int>("/selectedStyle", 0);
+    config.initDefault<int>("/selectedPose", 7);
+    config.initDefault<int>("/selectedFile", 0);
+    config.initDefault<std::string>("/filterText", "");
+    config.initDefault<int>("/frameSpeed", 6);
+    config.initDefault<int>("/zoomLevel", 4);
+}
+
+void InitState::createContextObjects()
+{
+    getContext().attach<ImGuiWrapper>(getContext().window);
+}
+
+void InitState::loadResources()
+{
+    const sf::Vector2u windowSize = getContext().window.getSize();
+    const float width = static_cast<float>(windowSize.x);
+    const float height = static_cast<float>(windowSize.y);
+
+    mStudioLogo.loadFromFile("textures/quelvo.png");
+    mEngineLogo.loadFromFile("textures/ostrel.png");
+    mFont.loadFromFile("fonts/Jupiter.ttf");
+    mLoadingBuffer.loadFromFile("audio/sfx/loading.wav");
+    mEngineBuffer.loadFromFile("audio/sfx/ostrel.wav");
+
+    mLogo.setTexture(mStudioLogo, true);
+    const sf::Vector2u logoSize = mStudioLogo.getSize();
+    mLogo.setOrigin(static_cast<float>(logoSize.x) * 0.5f, static_cast<float>(logoSize.y) * 0.5f);
+    mLogo.setPosition(width * 0.5f, height * 0.5f);
+
+    mCaption.setString("Quelvo Studios");
+    mCaption.setFont(mFont);
+    mCaption.setFillColor(sf::Color::White);
+    centreCaption(mCaption);
+    const sf::FloatRect logoBounds = mLogo.getGlobalBounds();
+    mCaption.setPosition(width * 0.5f, logoBounds.top + logoBounds.height);
+
+    mSound.setBuffer(mLoadingBuffer);
+}
+
+bool InitState::update(const sf::Time& dt)
+{
+    mElapsed += dt;
+    switch (mPhase)
+    {
+    case 0:
+        if (mElapsed.asSeconds() >= 1.f)
+        {
+            mPhase = 1;
+            mElapsed = sf::Time::Zero;
+            mSound.play();
+        }
+        break;
+
+    case 1:
+        if (mElapsed >= sf::seconds(2.f))
+        {
+            mPhase = 2;
+            mElapsed = sf::Time::Zero;
+            // The engine logo is shown through the studio logo's rectangle,
+            // origin and position: both images have the same size.
+            mLogo.setTexture(mEngineLogo, false);
+            mCaption.setString("Powered by Ostrel");
+            centreCaption(mCaption);
+            mSound.setBuffer(mEngineBuffer);
+            mSound.play();
+        }
+        break;
+
+    case 2:
+        if (mElapsed >= sf::seconds(2.f))
+            mPhase = 3;
+        break;
+
+    default:
+        getContext().config.set<bool>("/skipLogos", true);
+        requestStackPop();
+        requestStackPush("MenuState");
+        break;
+    }
+    return false;
+}
+
+void InitState::draw()
+{
+    if (mPhase == 1 || mPhase == 2)
+    {
+        sf::RenderWindow& window = getContext().window;
+        window.draw(mLogo);
+        window.draw(mCaption);
+    }
+}
+
+} // namespace quelvo

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "framework/State.hpp"
+
+#include <SFML/Audio/Sound.hpp>
+#include <SFML/Audio/SoundBuffer.hpp>
+#include <SFML/Graphics/Font.hpp>
+#include <SFML/Graphics/Sprite.hpp>
+#include <SFML/Graphics/Text.hpp>
+#include <SFML/Graphics/Texture.hpp>
+#include <SFML/System/Time.hpp>
+
+namespace quelvo
+{
+
+/// The first state of every run: gives every setting its default, attaches
+/// the UI, plays the logo sequence on the first start (one second of black,
+/// two of the studio logo, two of the engine logo) and hands over to the
+/// animator, recording that the logos have been shown.
+class InitState : public State
+{
+public:
+    InitState(StateStack& stack, Context& context);
+    ~InitState() override;
+
+    bool update(const sf::Time& dt) override;
+    void draw() override;
+
+    /// 0 to 2 while the logo sequence runs, 3 when it is over or skipped.
+    int getPhase() const { return mPhase; }
+
+private:
+    void initConfigDefaults();
+    void createContextObjects();
+    void loadResources();
+
+    int mPhase;
+    sf::Texture mStudioLogo;
+    sf::Texture mEngineLogo;
+    sf::SoundBuffer mLoadingBuffer;
+    sf::SoundBuffer mEngineBuffer;
+    sf::Sprite mLogo;
+    sf::Sound mSound;
+    sf::Font mFont;
+    sf::Text mCaption;
+    sf::Time mElapsed;
+};
+
+} // namespace quelvo

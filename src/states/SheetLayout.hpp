@@ -1,0 +1,60 @@
+#pragma once
+
+#include <SFML/Graphics/Rect.hpp>
+#include <SFML/System/Vector2.hpp>
+#include <nlohmann/json.hpp>
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace quelvo
+{
+
+// Lookups in the sheet layout document. A style is a grid ("cols", "rows")
+// with named poses; a pose is a list of cell numbers ("frames") and a "loop"
+// flag. A missing key raises the JSON library's out-of-range error and a
+// value of the wrong kind its type error; numbers convert as for int
+// settings (reals truncated toward zero, booleans as 0 or 1).
+
+/// The member names of `object` in the document's key order (ascending byte
+/// order). Throws the library's type error when it is not an object.
+std::vector<std::string> keysOf(const nlohmann::json& object);
+
+/// The style named `style`.
+const nlohmann::json& styleOf(const nlohmann::json& layouts, const std::string& style);
+
+/// The pose named `pose` of the style named `style`.
+const nlohmann::json& poseOf(const nlohmann::json& layouts, const std::string& style,
+                             const std::string& pose);
+
+/// The style's grid: "cols" and "rows".
+sf::Vector2i gridOf(const nlohmann::json& style);
+
+/// The number of entries of the pose's "frames" (0 for null).
+std::size_t frameCountOf(const nlohmann::json& pose);
+
+/// Entry `index` of the pose's "frames".
+int cellOf(const nlohmann::json& pose, std::size_t index);
+
+/// The pose's "loop", which must be a JSON boolean.
+bool loopsOf(const nlohmann::json& pose);
+
+/// Why a style and pose cannot be played (a grid without cells, a pose
+/// without frames), or an empty text when they can.
+std::string unplayableReason(const nlohmann::json& style, const nlohmann::json& pose);
+
+/// The rectangle of `cell` on a sheet of `sheetSize` pixels cut into
+/// `grid` cells, numbered row by row from the top-left. Cells past the grid
+/// lie outside the sheet. The grid must have at least one cell each way.
+sf::IntRect cellRect(const sf::Vector2u& sheetSize, const sf::Vector2i& grid, int cell);
+
+/// One update step of a playing pose's clock: gathers `dt` seconds and,
+/// once a frame interval (1 / frameSpeed seconds) has gathered, moves to the
+/// next frame, wrapping to the first after the last or pausing on the last
+/// as the pose's "loop" says ("loop" is read only then). At most one frame
+/// per call; the surplus stays in `frameTime`. The pose must have frames.
+void stepFrameClock(const nlohmann::json& pose, float dt, int frameSpeed, int& currentFrame,
+                    float& frameTime, bool& paused);
+
+} // namespace quelvo

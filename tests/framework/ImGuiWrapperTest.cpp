@@ -1,0 +1,309 @@
+#include "framework/ImGuiWrapper.hpp"
+#include "TestSupport.hpp"
+#include "framework/Context.hpp"
+#include "framework/ImGuiSfml.hpp"
+
+#include <SFML/Graphics/RenderWindow.hpp>
+#include <gtest/gtest.h>
+#include <imgui.h>
+#include <nlohmann/json.hpp>
+
+#include <filesystem>
+
+using nlohmann::json;
+using quelvo::Context;
+using quelvo::ImGuiWrapper;
+using quelvo::JsonFileWrapper;
+using quelvo::test::ScopedChdir;
+using quelvo::test::TempDir;
+
+namespace
+{
+
+const sf::Time scStep = sf::microseconds(16666);
+
+// A run-time tree with the UI font, and the process working in it.
+class ImGuiWrapperTest : public testing::Test
+{
+protected:
+    ImGuiWrapperTest() : chdir(dir.path())
+    {
+        std::filesystem::create_directories(dir.file("json"));
+        std::filesystem::create_directories(dir.file("data"));
+        std::filesystem::create_directories(dir.file("fonts"));
+        std::filesystem::copy_file(std::string(MURVANE_ASSETS) + "/fonts/Roboto-Medium.ttf",
+                                   dir.file("fonts/Roboto-Medium.ttf"));
+    }
+
+    void writeStyleFile(const json& document) { dir.write("json/imgui.json", document.dump(2)); }
+
+    json styleFile() { return json::parse(dir.read("json/imgui.json")); }
+
+    // Runs a few UI frames with the kinds of widget the panel uses, and
+    // draws them: the library's checks and drawing code see every value.
+    void runFrames(Context& context, int frames = 3)
+    {
+        for (int i = 0; i < frames; ++i)
+        {
+            context.preUpdate(scStep);
+            ImGui::SetNextWindowPos(ImVec2(970, 10), ImGuiCond_Appearing);
+            ImGui::SetNextWindowSize(ImVec2(300, 700), ImGuiCond_Appearing);
+            ImGui::Begin("Murvane", nullptr, ImGuiWindowFlags_NoResize);
+            if (ImGui::CollapsingHeader("View", ImGuiTreeNodeFlags_DefaultOpen))
+            {
+                int zoom = 4;
+                ImGui::SliderInt("Zoom Level", &zoom, 1, 8);
+                float color[3] = {0.5f, 0.7f, 0.7f};
+                ImGui::ColorEdit3("Background", color);
+            }
+            ImGui::Button("Search Files");
+            static int item = 0;
+            const char* items[] = {"a.png", "b.png", "c.png"};
+            ImGui::ListBox("##list", &item, items, 3);
+            ImGui::OpenPopup("Error##Popup");
+            if (ImGui::BeginPopupModal("Error##Popup", nullptr, ImGuiWindowFlags_AlwaysAutoResize))
+            {
+                ImGui::Text("Invalid Path!");
+                ImGui::Button("Ok");
+                ImGui::EndPopup();
+            }
+            ImGui::End();
+            context.postUpdate(scStep);
+            context.window.clear();
+            quelvo::imguiSfml::render(context.window);
+            context.window.display();
+        }
+    }
+
+    std::unique_ptr<Context> openContext()
+    {
+        auto context = std::make_unique<Context>(dir.file("json/config.json"));
+        context->window.create(sf::VideoMode(1280, 720), "Murvane", sf::Style::Titlebar);
+        return context;
+    }
+
+    TempDir dir;
+    ScopedChdir chdir;
+};
+
+} // namespace
+
+TEST_F(ImGuiWrapperTest, FirstRunWritesEveryKeyAtItsBuiltInValue)
+{
+    {
+        auto context = openContext();
+        context->attach<ImGuiWrapper>(context->window);
+        context->postUpdate(scStep);
+        runFrames(*context, 1);
+    }
+    const json file = styleFile();
+    EXPECT_EQ(file["io"], json::parse(R"({"inifilename": "data/imgui.ini",
+        "font": "fonts/Roboto-Medium.ttf", "fontSize": 16, "fontGlobalScale": 1.0,
+        "fontAllowUserScaling": false})"));
+
+    const json expectedStyle = json::parse(R"({
+        "alpha": 1.0, "windowPadding": {"x": 8.0, "y": 8.0}, "windowRounding": 7.0,
+        "windowBorderSize": 1.0, "windowMinSize": {"x": 32.0, "y": 32.0},
+        "windowTitleAlign": {"x": 0.0, "y": 0.5}, "childRounding": 0.0, "childBorderSize": 1.0,
+        "popupRounding": 0.0, "popupBorderSize": 1.0, "framePadding": {"x": 4.0, "y": 3.0},
+        "frameRounding": 0.0, "frameBorderSize": 0.0, "itemSpacing": {"x": 8.0, "y": 4.0},
+        "itemInnerSpacing": {"x": 4.0, "y": 4.0}, "touchExtraPadding": {"x": 0.0, "y": 0.0},
+        "indentSpacing": 21.0, "columnsMinSpacing": 6.0, "scrollbarSize": 16.0,
+        "scrollbarRounding": 9.0, "grabMinSize": 10.0, "grabRounding": 0.0,
+        "buttonTextAlign": {"x": 0.5, "y": 0.5}, "displayWindowPadding": {"x": 20.0, "y": 20.0},
+        "displaySafeAreaPadding": {"x": 3.0, "y": 3.0}, "antiAliasedLines": true,
+        "antiAliasedFill": true, "curveTessellationTol": 1.25})");
+    json style = file["style"];
+    ASSERT_TRUE(style["colors"].is_array());
+    ASSERT_EQ(style["colors"].size(), 42u);
+    const json colors = style["colors"];
+    style.erase("colors");
+    EXPECT_EQ(style, expectedStyle);
+
+    // The library's dark scheme, by the names of the file's colour list.
+    ImGuiStyle dark;
+    ImGui::StyleColorsDark(&dark);
+    const std::pair<int, ImGuiCol> named[] = {{0, ImGuiCol_Text},
+                                              {2, ImGuiCol_WindowBg},
+                                              {21, ImGuiCol_Button},
+                                              {33, ImGuiCol_PlotLines},
+                                              {37, ImGuiCol_TextSelectedBg},
+                                              {38, ImGuiCol_ModalWindowDimBg},
+                                              {41, ImGuiCol_NavWindowingHighlight}};
+    for (const auto& [index, color] : named)
+    {
+        SCOPED_TRACE(index);
+        EXPECT_EQ(colors[index]["x"].get<double>(), static_cast<double>(dark.Colors[color].x));
+        EXPECT_EQ(colors[index]["y"].get<double>(), static_cast<double>(dark.Colors[color].y));
+        EXPECT_EQ(colors[index]["z"].get<double>(), static_cast<double>(dark.Colors[color].z));
+        EXPECT_EQ(colors[index]["w"].get<double>(), static_cast<double>(dark.Colors[color].w));
+    }
+    EXPECT_TRUE(dir.exists("data/imgui.ini")) << "the window layout is saved at shutdown";
+}
+
+TEST_F(ImGuiWrapperTest, ValuesAreAppliedAndStoredInTheirTypes)
+{
+    json document = json::parse(R"({
+        "io": {"fontSize": 20.9, "fontGlobalScale": 2, "inifilename": "data/layout.ini"},
+        "style": {"alpha": 0.3, "antiAliasedFill": false,
+                  "colors": {"2": {"x": 1, "y": 0, "z": 0, "w": 1}}},
+        "custom": {"kept": [1, 2, 3]}
+    })");
+    writeStyleFile(document);
+    {
+        auto context = openContext();
+        context->attach<ImGuiWrapper>(context->window);
+        context->postUpdate(scStep);
+        EXPECT_EQ(ImGui::GetFont()->FontSize, 20.f);
+        EXPECT_EQ(ImGui::GetIO().FontGlobalScale, 2.f);
+        EXPECT_EQ(ImGui::GetStyle().Alpha, 0.3f);
+        EXPECT_FALSE(ImGui::GetStyle().AntiAliasedFill);
+        EXPECT_EQ(ImGui::GetStyle().Colors[ImGuiCol_WindowBg].x, 1.f);
+        runFrames(*context, 1);
+    }
+    const json file = styleFile();
+    EXPECT_EQ(file["io"]["fontSize"], 20);
+    EXPECT_TRUE(file["io"]["fontSize"].is_number_integer());
+    EXPECT_EQ(file["io"]["fontGlobalScale"].dump(), "2.0");
+    EXPECT_EQ(file["style"]["alpha"].dump(), "0.30000001192092896");
+    EXPECT_EQ(file["style"]["colors"]["2"]["x"].dump(), "1.0");
+    EXPECT_EQ(file["style"]["colors"].size(), 42u) << "an object keyed by index is filled up";
+    EXPECT_EQ(file["custom"], document["custom"]);
+    EXPECT_TRUE(dir.exists("data/layout.ini"));
+    EXPECT_FALSE(dir.exists("data/imgui.ini"));
+}
+
+TEST_F(ImGuiWrapperTest, ShortColourListIsFilledUp)
+{
+    writeStyleFile(
+        json::parse(R"({"style": {"colors": [{"x": 0.25, "y": 0.5, "z": 0.75, "w": 1}]}})"));
+    {
+        auto context = openContext();
+        context->attach<ImGuiWrapper>(context->window);
+        context->postUpdate(scStep);
+        EXPECT_EQ(ImGui::GetStyle().Colors[ImGuiCol_Text].z, 0.75f);
+    }
+    const json colors = styleFile()["style"]["colors"];
+    ASSERT_TRUE(colors.is_array());
+    EXPECT_EQ(colors.size(), 42u);
+    EXPECT_EQ(colors[0]["x"], 0.25);
+}
+
+TEST_F(ImGuiWrapperTest, WrongTypeEndsConstructionAfterTheDocumentIsWritten)
+{
+    writeStyleFile(json::parse(R"({"io": {"fontSize": "big"}, "extra": 1})"));
+    {
+        auto context = openContext();
+        EXPECT_THROW(context->attach<ImGuiWrapper>(context->window), json::type_error);
+        EXPECT_EQ(ImGui::GetCurrentContext(), nullptr) << "the UI is shut down again";
+    }
+    const json file = styleFile();
+    EXPECT_EQ(file["io"]["fontSize"], "big");
+    EXPECT_EQ(file["io"]["inifilename"], "data/imgui.ini") << "keys read before it are stored";
+    EXPECT_EQ(file["extra"], 1);
+}
+
+TEST_F(ImGuiWrapperTest, CrashProneValuesAreReplacedByTheBuiltInValue)
+{
+    struct Case
+    {
+        const char* pointer;
+        json value;
+        json expected;
+    };
+    const Case cases[] = {
+        {"/style/alpha", 2.0, 1.0},
+        {"/style/alpha", -0.5, 1.0},
+        {"/style/curveTessellationTol", 0.0, 1.25},
+        {"/style/curveTessellationTol", -3, 1.25},
+        {"/style/windowMinSize/x", 0.0, 32.0},
+        {"/style/windowRounding", 1e30, 7.0},
+        {"/style/scrollbarSize", 1e30, 16.0},
+        {"/style/windowPadding/y", -1e30, 8.0},
+        {"/io/fontSize", 0, 16},
+        {"/io/fontSize", -20, 16},
+        {"/io/fontSize", 1000000, 16},
+        {"/io/fontGlobalScale", 0.0, 1.0},
+        {"/io/fontGlobalScale", 1e30, 1.0},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.pointer) + " = " + c.value.dump());
+        json document = json::object();
+        document[json::json_pointer(c.pointer)] = c.value;
+        writeStyleFile(document);
+        {
+            auto context = openContext();
+            testing::internal::CaptureStderr();
+            context->attach<ImGuiWrapper>(context->window);
+            context->postUpdate(scStep);
+            runFrames(*context);
+        }
+        const std::string errors = testing::internal::GetCapturedStderr();
+        EXPECT_NE(errors.find(c.pointer), std::string::npos) << errors;
+        EXPECT_EQ(styleFile()[json::json_pointer(c.pointer)], c.expected);
+    }
+}
+
+TEST_F(ImGuiWrapperTest, EveryStyleRangeDrawsAtItsLimits)
+{
+    // Each range's ends must be values the library draws with: every key at
+    // its minimum together, then every key at its maximum.
+    for (const bool atMaximum : {false, true})
+    {
+        SCOPED_TRACE(atMaximum ? "maximum" : "minimum");
+        json document = json::object();
+        for (const auto& range : ImGuiWrapper::styleKeyRanges())
+        {
+            if (range.isFlag)
+                document[json::json_pointer(range.key)] = atMaximum;
+            else
+                document[json::json_pointer(range.key)] = atMaximum ? range.max : range.min;
+        }
+        document["io"]["fontSize"] = atMaximum ? 128 : 1;
+        document["io"]["fontGlobalScale"] = atMaximum ? 10.0 : 0.1;
+        writeStyleFile(document);
+        {
+            auto context = openContext();
+            testing::internal::CaptureStderr();
+            context->attach<ImGuiWrapper>(context->window);
+            context->postUpdate(scStep);
+            runFrames(*context);
+        }
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "values inside are not replaced";
+    }
+}
+
+TEST_F(ImGuiWrapperTest, UnusableFontFallsBackToTheBuiltInFont)
+{
+    dir.write("fonts/broken.ttf", std::string(4096, 'x'));
+    for (const char* font : {"fonts/missing.ttf", "fonts/broken.ttf", "fonts"})
+    {
+        SCOPED_TRACE(font);
+        writeStyleFile(json{{"io", {{"font", font}}}});
+        {
+            auto context = openContext();
+            testing::internal::CaptureStderr();
+            context->attach<ImGuiWrapper>(context->window);
+            context->postUpdate(scStep);
+            EXPECT_EQ(ImGui::GetFont()->FontSize, 16.f);
+            runFrames(*context);
+        }
+        const std::string errors = testing::internal::GetCapturedStderr();
+        EXPECT_NE(errors.find(font), std::string::npos);
+        EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
+    }
+}
+
+TEST_F(ImGuiWrapperTest, AttachingAgainSavesTheFirstBeforeTheSecondReads)
+{
+    auto context = openContext();
+    context->attach<ImGuiWrapper>(context->window);
+    context->postUpdate(scStep);
+    ImGui::GetStyle().Alpha = 0.5f;
+
+    context->attach<ImGuiWrapper>(context->window);
+    EXPECT_EQ(ImGui::GetStyle().Alpha, 0.5f);
+    context->postUpdate(scStep);
+    runFrames(*context, 2);
+}
