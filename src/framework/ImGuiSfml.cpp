@@ -32,10 +32,11 @@ namespace
 {
 /// ImGui refuses a zero time step; a paused caller still gets a valid frame.
 constexpr float scMinDeltaTime = 1.0e-6f;
-constexpr int scMouseButtons = 3;
+constexpr int scMouseButtons = 5;
 constexpr int scKeyCount = sf::Keyboard::KeyCount;
 static_assert(scKeyCount <= static_cast<int>(sizeof(ImGuiIO::KeysDown) / sizeof(bool)),
               "SFML key codes index io.KeysDown directly");
+static_assert(scMouseButtons <= static_cast<int>(sizeof(ImGuiIO::MouseDown) / sizeof(bool)));
 
 /// Events wait here until a frame takes them. ImGui 1.86 only polls key and button states
 /// once per frame, so a press and its release arriving between two frames would cancel
@@ -166,7 +167,8 @@ void mapKeys(ImGuiIO& io)
 /// whole process instead of being owned by one binding.
 const std::array<const sf::Cursor*, ImGuiMouseCursor_COUNT>& systemCursors()
 {
-    static const std::array<const sf::Cursor*, ImGuiMouseCursor_COUNT> cursors = [] {
+    static const std::array<const sf::Cursor*, ImGuiMouseCursor_COUNT> cursors = []
+    {
         constexpr std::array<sf::Cursor::Type, ImGuiMouseCursor_COUNT> types = {
             sf::Cursor::Arrow,                  // ImGuiMouseCursor_Arrow
             sf::Cursor::Text,                   // ImGuiMouseCursor_TextInput
@@ -200,12 +202,19 @@ int mouseButtonIndex(sf::Mouse::Button button)
         return ImGuiMouseButton_Right;
     case sf::Mouse::Middle:
         return ImGuiMouseButton_Middle;
+    case sf::Mouse::XButton1:
+        return 3;
+    case sf::Mouse::XButton2:
+        return 4;
     default:
         return -1;
     }
 }
 
-bool keyValid(sf::Keyboard::Key code) { return code >= 0 && code < scKeyCount; }
+bool keyValid(sf::Keyboard::Key code)
+{
+    return code >= 0 && code < scKeyCount;
+}
 
 /// Folds one event into the state ImGui will see.
 void apply(Backend& state, ImGuiIO& io, const QueuedInput& input)
@@ -308,9 +317,8 @@ void updateMouse(Backend& state, ImGuiIO& io, sf::RenderWindow& window, bool mov
 {
     if (io.WantSetMousePos && window.hasFocus())
     {
-        sf::Mouse::setPosition(sf::Vector2i(static_cast<int>(io.MousePos.x),
-                                            static_cast<int>(io.MousePos.y)),
-                               window);
+        sf::Mouse::setPosition(
+            sf::Vector2i(static_cast<int>(io.MousePos.x), static_cast<int>(io.MousePos.y)), window);
     }
     else if (!movedByEvents && window.hasFocus())
     {
@@ -533,7 +541,7 @@ void render(sf::RenderTarget& target)
     if (backend() == nullptr)
         return;
     const ImGuiContext& context = *ImGui::GetCurrentContext();
-    if (context.FrameCount > 0)
+    if (context.FrameCount > 0 && context.FrameCountRendered != context.FrameCount)
         ImGui::Render();
     ImDrawData* drawData = ImGui::GetDrawData();
     const sf::Vector2u size = target.getSize();

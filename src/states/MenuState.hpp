@@ -44,6 +44,9 @@ public:
     void draw() override;
 
 private:
+    // The screen's tests look inside through this.
+    friend class MenuStateInspector;
+
     void updateImGui(const sf::Time& dt);
     void updateAnim(const sf::Time& dt);
     void updateAnimFrame(bool reset);

@@ -265,13 +265,15 @@ protected:
 
 TEST_P(ImGuiSfmlTargetTest, ButtonShowsStyleColourAndWidgetsAreClippedToTheirWindow)
 {
-    const sf::Image image = drawFrame([] {
-        beginPanel();
-        ImGui::Button("##inside", ImVec2(120.f, 40.f)); // (108,108)-(228,148)
-        // Reaches far past the panel's right and bottom edges (400 and 220).
-        ImGui::Button("##overflowing", ImVec2(600.f, 200.f)); // from (108,152)
-        ImGui::End();
-    });
+    const sf::Image image = drawFrame(
+        []
+        {
+            beginPanel();
+            ImGui::Button("##inside", ImVec2(120.f, 40.f)); // (108,108)-(228,148)
+            // Reaches far past the panel's right and bottom edges (400 and 220).
+            ImGui::Button("##overflowing", ImVec2(600.f, 200.f)); // from (108,152)
+            ImGui::End();
+        });
 
     expectPixel(image, sx(168), sy(128), scButton, "inside button");
     expectPixel(image, sx(104), sy(128), scWindowBg, "panel padding left of the button");
@@ -294,11 +296,13 @@ TEST_P(ImGuiSfmlTargetTest, ImageButtonShowsTheTexturePixelsUpright)
     sf::Texture texture;
     ASSERT_TRUE(texture.loadFromImage(pixels));
 
-    const sf::Image image = drawFrame([&] {
-        beginPanel();
-        binding::imageButton(texture, 0); // (108,108)-(172,140)
-        ImGui::End();
-    });
+    const sf::Image image = drawFrame(
+        [&]
+        {
+            beginPanel();
+            binding::imageButton(texture, 0); // (108,108)-(172,140)
+            ImGui::End();
+        });
 
     expectPixel(image, sx(140), sy(116), sf::Color(30, 200, 90), "image top half");
     expectPixel(image, sx(140), sy(132), sf::Color(230, 210, 20), "image bottom half");
@@ -322,7 +326,8 @@ TEST_F(ImGuiSfmlTest, SfmlDrawingBeforeAndAfterTheUiIsUnharmed)
     sf::Texture texture;
     ASSERT_TRUE(texture.loadFromImage(solid));
 
-    const auto drawShapes = [&](float top) {
+    const auto drawShapes = [&](float top)
+    {
         sf::RectangleShape rect(sf::Vector2f(60.f, 60.f));
         rect.setPosition(0.f, top);
         rect.setFillColor(sf::Color(100, 0, 0));
@@ -357,28 +362,41 @@ TEST_F(ImGuiSfmlTest, SfmlDrawingBeforeAndAfterTheUiIsUnharmed)
 
 TEST_F(ImGuiSfmlTest, RenderDrawsTheLatestEndedFrameOnlyOnce)
 {
-    const auto button = [] {
+    const auto button = []
+    {
         beginPanel();
         ImGui::Button("##button", ImVec2(120.f, 40.f));
         ImGui::End();
     };
-    const auto draw = [&] {
+    const auto draw = [&]
+    {
         mWindow.clear(scClear);
         binding::render(mWindow);
         return capture();
     };
 
+    int renders = 0;
+    ImGuiContextHook countRenders;
+    countRenders.Type = ImGuiContextHookType_RenderPre;
+    countRenders.UserData = &renders;
+    countRenders.Callback = [](ImGuiContext*, ImGuiContextHook* hook)
+    { ++*static_cast<int*>(hook->UserData); };
+    ImGui::AddContextHook(ImGui::GetCurrentContext(), &countRenders);
+
     expectPixel(draw(), 168, 128, scClear, "before any frame");
+    EXPECT_EQ(renders, 0);
 
     frame(button); // ended with ImGui::EndFrame, as the program does
     expectPixel(draw(), 168, 128, scButton, "ended frame");
     expectPixel(draw(), 168, 128, scButton, "same frame drawn again");
+    EXPECT_EQ(renders, 1);
 
     binding::update(mWindow, scStep); // left open: render ends it
     beginPanel();
     ImGui::End();
     const sf::Image empty = draw();
     expectPixel(empty, 168, 128, scWindowBg, "newer frame without the button");
+    EXPECT_EQ(renders, 2);
 }
 
 TEST_F(ImGuiSfmlTest, ImageButtonsOfEmptyTexturesHaveTheirOwnIds)
@@ -452,7 +470,8 @@ TEST_P(ImGuiSfmlClickTest, PressAndReleaseClickTheButtonUnderThePointer)
     const ClickCase& c = GetParam();
     const int index = c.button == sf::Mouse::Left ? 0 : c.button == sf::Mouse::Right ? 1 : 2;
     bool clicked = false;
-    const auto ui = [&] {
+    const auto ui = [&]
+    {
         beginPanel();
         const bool pressed = ImGui::Button("##button", ImVec2(120.f, 40.f));
         clicked = clicked || (index == 0 ? pressed : ImGui::IsItemClicked(index));
@@ -497,7 +516,8 @@ TEST_P(ImGuiSfmlTextTest, KeyboardEditsTheFocusedField)
 {
     char buffer[64] = "";
     bool focus = true;
-    const auto ui = [&] {
+    const auto ui = [&]
+    {
         beginPanel();
         if (focus)
             ImGui::SetKeyboardFocusHere();
@@ -549,7 +569,8 @@ TEST_F(ImGuiSfmlTest, CopyAndPasteGoThroughTheSystemClipboard)
     char source[32] = "copied";
     char target[32] = "";
     int focus = 0; // 1: source, 2: target
-    const auto ui = [&] {
+    const auto ui = [&]
+    {
         beginPanel();
         if (focus == 1)
             ImGui::SetKeyboardFocusHere();
@@ -561,7 +582,8 @@ TEST_F(ImGuiSfmlTest, CopyAndPasteGoThroughTheSystemClipboard)
         focus = 0;
     };
 
-    const auto settle = [&] {
+    const auto settle = [&]
+    {
         for (int i = 0; i < 4; ++i)
             frame(ui);
     };
@@ -596,14 +618,16 @@ class ImGuiSfmlWheelTest : public ImGuiSfmlTest, public ::testing::WithParamInte
 TEST_P(ImGuiSfmlWheelTest, WheelScrollsTheHoveredWindowAlongItsAxis)
 {
     ImVec2 scroll;
-    const auto ui = [&] {
+    const auto ui = [&]
+    {
         beginPanel(scPanelPos, ImVec2(300.f, 300.f));
         ImGui::Dummy(ImVec2(2000.f, 2000.f));
         scroll = ImVec2(ImGui::GetScrollX(), ImGui::GetScrollY());
         ImGui::End();
     };
     // Horizontal scrolling needs a window that allows it.
-    const auto uiWithScrollbar = [&] {
+    const auto uiWithScrollbar = [&]
+    {
         ImGui::SetNextWindowPos(scPanelPos, ImGuiCond_Always);
         ImGui::SetNextWindowSize(ImVec2(300.f, 300.f), ImGuiCond_Always);
         ImGui::Begin("panel", nullptr,
@@ -657,7 +681,8 @@ TEST_F(ImGuiSfmlTest, ModifiersFollowTheirKeys)
 {
     bool ctrl = false;
     bool shift = false;
-    const auto read = [&] {
+    const auto read = [&]
+    {
         ctrl = ImGui::GetIO().KeyCtrl;
         shift = ImGui::GetIO().KeyShift;
     };
@@ -697,16 +722,18 @@ TEST_F(ImGuiSfmlTest, TimeStepIsTakenAsGivenAndNeverZero)
 
 TEST_F(ImGuiSfmlTest, ShutdownWritesTheIniFileAndIsIdempotent)
 {
-    const std::filesystem::path dir = std::filesystem::path(::testing::TempDir()) /
-                                      ("imgui-sfml-" + std::to_string(::getpid()));
+    const std::filesystem::path dir =
+        std::filesystem::path(::testing::TempDir()) / ("imgui-sfml-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     const std::string ini = (dir / "layout.ini").string();
     ImGui::GetIO().IniFilename = ini.c_str();
-    frame([] {
-        ImGui::SetNextWindowPos(ImVec2(321.f, 123.f), ImGuiCond_Always);
-        ImGui::Begin("remembered");
-        ImGui::End();
-    });
+    frame(
+        []
+        {
+            ImGui::SetNextWindowPos(ImVec2(321.f, 123.f), ImGuiCond_Always);
+            ImGui::Begin("remembered");
+            ImGui::End();
+        });
 
     binding::shutdown();
     EXPECT_EQ(ImGui::GetCurrentContext(), nullptr);

@@ -41,9 +41,11 @@ namespace
 const Milliseconds scServerStartTimeout(30000);
 const Milliseconds scServerStopTimeout(10000);
 const Milliseconds scSettleTimeout(10000);
-// Two fixed steps of 1/60 s and a margin: the time the program needs before one of its steps is
-// sure to poll what was sent.
-const Milliseconds scStepTime(40);
+// A fixed step of the program (1/60 s, rounded up), and a margin for the first one.
+const Milliseconds scStepTime(17);
+const Milliseconds scStepMargin(23);
+// Steps to allow per typed character: key down, text and key up may each take a UI frame.
+const int scStepsPerCharacter = 3;
 // Used instead of counting frames when the X server cannot report drawing.
 const Milliseconds scFrameFallback(100);
 const char* const scKeepDirsVariable = "MURVANE_KEEP_TEST_DIRS";
@@ -1067,13 +1069,15 @@ bool ProgramRun::waitForFrames(int count, Milliseconds timeout) const
     return mDisplay->waitForFrames(count, timeout, [this] { return alive(); });
 }
 
-void ProgramRun::settle() const
+void ProgramRun::settle(int steps) const
 {
     requireWindow();
     mDisplay->flush();
-    // Time for at least one fixed step first; then the frames show that a loop iteration that
-    // began after it has run its steps. A program that does not draw costs the timeout only.
-    sleepFor(scStepTime);
+    // Steps only run as time accrues: once `steps` steps' time has passed, a loop iteration that
+    // begins after it has run them all. Its frame shows it is over; the first frame seen may
+    // belong to an iteration already under way, hence two. A program that does not draw costs
+    // the timeout only.
+    sleepFor(scStepTime * std::max(steps, 1) + scStepMargin);
     mDisplay->waitForFrames(2, scSettleTimeout, [this] { return alive(); });
 }
 
@@ -1232,14 +1236,12 @@ void ProgramRun::typeText(const std::string& text) const
     Display* display = mDisplay->display();
     const KeyCode shift = XKeysymToKeycode(display, XK_Shift_L);
     KeyCode spare = 0;
-    KeyCode previous = 0;
     for (const std::uint32_t point : decodeUtf8(text))
     {
         const KeySym symbol = keySymForCodePoint(point);
         if (symbol == XK_Return)
         {
             pressKey("Return");
-            previous = 0;
             continue;
         }
         auto [code, shifted] = findKey(display, symbol);
@@ -1255,9 +1257,6 @@ void ProgramRun::typeText(const std::string& text) const
             code = spare;
             shifted = false;
         }
-        // Same key twice within one server millisecond looks like auto-repeat to the program.
-        if (code == previous)
-            sleepFor(Milliseconds(3));
         if (shifted)
             XTestFakeKeyEvent(display, shift, True, CurrentTime);
         XTestFakeKeyEvent(display, code, True, CurrentTime);
@@ -1265,11 +1264,14 @@ void ProgramRun::typeText(const std::string& text) const
         if (shifted)
             XTestFakeKeyEvent(display, shift, False, CurrentTime);
         XSync(display, False);
+        // SFML takes a release and a later press of the same key with the same server time
+        // (milliseconds) anywhere in its queue for auto-repeat and drops the release, so no key
+        // event may share its millisecond with the next character's.
+        sleepFor(Milliseconds(2));
         // Xlib takes a new key map as soon as it reads it, ahead of the key events queued
         // before it: the program must be past this key before the spare code is bound again.
         if (code == spare)
             settle();
-        previous = code;
     }
     if (spare != 0)
     {
@@ -1277,7 +1279,7 @@ void ProgramRun::typeText(const std::string& text) const
         KeySym none[2] = {NoSymbol, NoSymbol};
         XChangeKeyboardMapping(display, spare, 2, none, 1);
     }
-    settle();
+    settle(scStepsPerCharacter * static_cast<int>(decodeUtf8(text).size()));
 }
 
 bool ProgramRun::requestClose() const

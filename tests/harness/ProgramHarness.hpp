@@ -168,9 +168,10 @@ public:
     /// Waits until frames the program presented after this call number at least `count`.
     /// Returns false on timeout (for example when nothing draws) or once the program has ended.
     bool waitForFrames(int count = 2, Milliseconds timeout = Milliseconds(10000)) const;
-    /// Waits until the program has surely run a fixed step on what was sent so far (a few steps'
-    /// time and then two presented frames). All input calls below end with it.
-    void settle() const;
+    /// Waits until the program has surely run `steps` fixed steps after polling what was sent so
+    /// far: that many steps' time and a margin, then two presented frames (whose loop iteration
+    /// began after that time). All input calls below end with it.
+    void settle(int steps = 1) const;
 
     // --- input (window coordinates) ------------------------------------------------------
 
@@ -183,7 +184,8 @@ public:
     /// Moves there and turns the wheel: positive `clicks` away from the user (up).
     void scroll(int x, int y, int clicks) const;
     /// Types UTF-8 `text` key by key, with shift where the layout needs it; characters missing
-    /// from the layout are typed through a spare key code. '\n' presses Return.
+    /// from the layout are typed through a spare key code. '\n' presses Return. Then waits
+    /// three steps per character, for a UI binding that applies one key change per UI frame.
     void typeText(const std::string& text) const;
     /// Presses and releases a key combination such as "Return", "BackSpace", "ctrl+a",
     /// "ctrl+shift+z" (X key symbol names; modifiers ctrl, shift, alt, super). Throws on an

@@ -1,0 +1,201 @@
+#pragma once
+
+#include "TestSupport.hpp"
+#include "framework/Context.hpp"
+#include "framework/ImGuiWrapper.hpp"
+#include "framework/StateStack.hpp"
+#include "states/MenuState.hpp"
+
+#include <SFML/Graphics/Image.hpp>
+#include <SFML/Graphics/Texture.hpp>
+#include <SFML/Window/Event.hpp>
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+#include <physfs.h>
+
+#include <filesystem>
+#include <memory>
+
+namespace quelvo
+{
+
+/// The screen's insides, for its tests.
+class MenuStateInspector
+{
+public:
+    explicit MenuStateInspector(MenuState& state) : s(state) {}
+
+    const sf::View& view() const { return s.mView; }
+    int zoomLevel() const { return s.mZoomLevel; }
+    const std::vector<std::string>& files() const { return s.mFiles; }
+    std::string& fileName() { return s.mFileName; }
+    int& currentFrame() { return s.mCurrentFrame; }
+    bool& paused() { return s.mPaused; }
+    float frameTime() const { return s.mFrameTime; }
+    sf::IntRect textureRect() const { return s.mTextureRect; }
+    sf::Vector2f origin() const { return s.mSheetSprite.getOrigin(); }
+    sf::Vector2u sheetSize() const { return s.mSheetTexture.getSize(); }
+    char* filesPath() { return s.mFilesPath; }
+    const float* backgroundEdit() const { return s.mBackgroundEdit; }
+    sf::Color background() const { return s.mBackgroundColor; }
+    const std::string& styleName() const { return s.mStyleName; }
+    const std::string& poseName() const { return s.mPoseName; }
+    const std::vector<std::string>& poses() const { return s.mPoses; }
+    bool buildFileList() { return s.buildFileList(); }
+    bool openFile() { return s.openFile(); }
+    void updateAnimFrame(bool reset) { s.updateAnimFrame(reset); }
+
+private:
+    MenuState& s;
+};
+
+namespace test
+{
+
+const sf::Time scStep = sf::microseconds(16666);
+
+/// The colour of cell `cell` on the test sheets: distinct, opaque, far from
+/// every background the tests use.
+inline sf::Color cellColor(int cell)
+{
+    return sf::Color(static_cast<sf::Uint8>(40 + (cell * 53) % 200),
+                     static_cast<sf::Uint8>(10 + (cell * 97) % 200),
+                     static_cast<sf::Uint8>(250 - (cell * 31) % 200), 255);
+}
+
+/// Writes a PNG of cols x rows cells of `cell` pixels, each solid in cellColor.
+inline void writeSheet(const std::string& path, int cols, int rows, unsigned int cellWidth,
+                       unsigned int cellHeight)
+{
+    sf::Image image;
+    image.create(cols * cellWidth, rows * cellHeight);
+    for (unsigned int y = 0; y < image.getSize().y; ++y)
+        for (unsigned int x = 0; x < image.getSize().x; ++x)
+            image.setPixel(x, y, cellColor(static_cast<int>(y / cellHeight) * cols +
+                                           static_cast<int>(x / cellWidth)));
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    image.saveToFile(path);
+}
+
+/// A run-time tree in a temporary folder with the working directory in it,
+/// a window, the UI and the virtual file system, ready for a MenuState.
+class MenuStateTest : public testing::Test
+{
+protected:
+    MenuStateTest() : chdir(dir.path())
+    {
+        for (const char* file : {"fonts/Roboto-Medium.ttf", "textures/play.png", "textures/pause.png"})
+        {
+            std::filesystem::create_directories(std::filesystem::path(dir.file(file)).parent_path());
+            std::filesystem::copy_file(std::string(MURVANE_ASSETS) + "/" + file, dir.file(file));
+        }
+        std::filesystem::create_directories(dir.file("json"));
+        std::filesystem::create_directories(dir.file("data"));
+        dir.write("data/layouts.json", R"({
+            "Grid": {"cols": 4, "rows": 2, "poses": {
+                "cell5": {"frames": [5], "loop": true},
+                "loop3": {"frames": [0, 1, 2], "loop": true},
+                "once3": {"frames": [0, 1, 2], "loop": false}}},
+            "Wide": {"cols": 2, "rows": 1, "poses": {"all": {"frames": [0, 1], "loop": true}}}
+        })");
+        writeSheet(dir.file("sheets/a.png"), 4, 2, 16, 16);
+        config = {{"background", {{"r", 128}, {"g", 200}, {"b", 196}}},
+                  {"filePath", "sheets"},
+                  {"filterText", ""},
+                  {"frameSpeed", 6},
+                  {"selectedFile", 0},
+                  {"selectedPose", 0},
+                  {"selectedStyle", 0},
+                  {"skipLogos", true},
+                  {"zoomLevel", 1}};
+        PHYSFS_init(nullptr);
+    }
+
+    ~MenuStateTest() override
+    {
+        state.reset();
+        stack.reset();
+        context.reset();
+        PHYSFS_deinit();
+    }
+
+    /// Opens the window and the UI and builds the screen from `config`.
+    MenuStateInspector& start()
+    {
+        inspector.reset();
+        state.reset();
+        stack.reset();
+        context.reset();
+        dir.write("json/config.json", config.dump(2));
+        context = std::make_unique<Context>(dir.file("json/config.json"));
+        context->window.create(sf::VideoMode(1280, 720), "Murvane", sf::Style::Titlebar | sf::Style::Close);
+        context->attach<ImGuiWrapper>(context->window);
+        context->postUpdate(scStep);
+        stack = std::make_unique<StateStack>(*context);
+        state = std::make_unique<MenuState>(*stack, *context);
+        inspector = std::make_unique<MenuStateInspector>(*state);
+        return *inspector;
+    }
+
+    /// One fixed step, as the application loop runs it.
+    void step(int count = 1)
+    {
+        for (int i = 0; i < count; ++i)
+        {
+            sf::Event event;
+            while (context->window.pollEvent(event))
+            {
+                context->handleEvent(event);
+                state->handleEvent(event);
+            }
+            context->preUpdate(scStep);
+            state->update(scStep);
+            context->postUpdate(scStep);
+        }
+    }
+
+    /// Draws one frame and returns what the window shows.
+    sf::Image frame()
+    {
+        context->window.clear();
+        state->draw();
+        sf::Texture capture;
+        capture.create(1280, 720);
+        capture.update(context->window);
+        context->window.display();
+        return capture.copyToImage();
+    }
+
+    void wheel(int x, int y, float delta)
+    {
+        sf::Event event{};
+        event.type = sf::Event::MouseWheelScrolled;
+        event.mouseWheelScroll.wheel = sf::Mouse::VerticalWheel;
+        event.mouseWheelScroll.delta = delta;
+        event.mouseWheelScroll.x = x;
+        event.mouseWheelScroll.y = y;
+        context->handleEvent(event);
+        state->handleEvent(event);
+    }
+
+    /// Destroys the screen and the context, writing the settings file.
+    nlohmann::json finish()
+    {
+        inspector.reset();
+        state.reset();
+        stack.reset();
+        context.reset();
+        return nlohmann::json::parse(dir.read("json/config.json"));
+    }
+
+    TempDir dir;
+    ScopedChdir chdir;
+    nlohmann::json config;
+    std::unique_ptr<Context> context;
+    std::unique_ptr<StateStack> stack;
+    std::unique_ptr<MenuState> state;
+    std::unique_ptr<MenuStateInspector> inspector;
+};
+
+} // namespace test
+} // namespace quelvo
