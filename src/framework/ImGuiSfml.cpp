@@ -371,7 +371,8 @@ void updateCursor(Backend& state, const ImGuiIO& io, sf::RenderWindow& window)
     if (wanted != state.mAppliedCursor || !state.mCursorTouched)
     {
         const auto& cursors = systemCursors();
-        const sf::Cursor* cursor = cursors[static_cast<std::size_t>(wanted)];
+        const sf::Cursor* cursor =
+            wanted < ImGuiMouseCursor_COUNT ? cursors[static_cast<std::size_t>(wanted)] : nullptr;
         if (cursor == nullptr)
             cursor = cursors[ImGuiMouseCursor_Arrow];
         if (cursor != nullptr)
@@ -518,6 +519,8 @@ void update(sf::RenderWindow& window, sf::Time dt)
     if (ImGui::GetCurrentContext()->WithinFrameScope)
         ImGui::EndFrame();
 
+    if (state->mWindow != &window)
+        state->mCursorTouched = false; // the new window has not seen any cursor of ours
     state->mWindow = &window;
     const sf::Vector2u size = window.getSize();
     io.DisplaySize = ImVec2(static_cast<float>(size.x), static_cast<float>(size.y));

@@ -20,16 +20,22 @@ namespace quelvo::imguiSfml
 /// sf::Clipboard, mouse cursors, backend flags), initialises the OpenGL2 renderer in the
 /// window's GL context and, when loadDefaultFont is true, adds ImGui's built-in font and
 /// uploads the font texture. A binding that is already initialised is shut down first.
-/// The window must outlive the binding (call shutdown before destroying it).
+/// The window must outlive the binding (call shutdown before destroying it). Throws
+/// std::invalid_argument, changing nothing, when the window is not open.
 void init(sf::RenderWindow& window, bool loadDefaultFont = true);
 
-/// Feeds one SFML event to ImGui; the caller still owns the event and may dispatch it further.
+/// Feeds one SFML event to ImGui (mouse, wheel, text, keys, focus); the caller may still
+/// dispatch it further. Input waits for the next update, which hands it over in order and
+/// spreads what one frame cannot show over the following frames: a press and release that
+/// arrive together are a press in one frame and a release in the next, so clicks and key
+/// taps are never lost. Losing the focus releases every key and button at once.
 void processEvent(const sf::Event& event);
 
 /// Opens a new ImGui frame with dt as its time step (a non-positive dt becomes a tiny positive
-/// one), the window's size as display size, the mouse position read from the window while it
-/// has the focus, and the cursor shape ImGui asked for during the previous frame. A frame
-/// still open is ended first. Uploads the font texture if the atlas changed without it.
+/// one), the window's size as display size, the waiting input, the mouse position read from
+/// the window while it has the focus and no event moved it, and the cursor shape ImGui asked
+/// for during the previous frame. A frame still open is ended first. Uploads the font texture
+/// if the atlas changed without it.
 void update(sf::RenderWindow& window, sf::Time dt);
 
 /// Draws the most recently ended frame over the target's current content, finishing it with

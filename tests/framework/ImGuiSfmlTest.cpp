@@ -8,7 +8,6 @@
 #include <imgui_internal.h>
 
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -21,8 +20,8 @@
 
 namespace sf
 {
-// Readable colours in failure messages.
-void PrintTo(const Color& color, std::ostream* os)
+// Readable colours in failure messages; internal so other test files may have their own.
+static void PrintTo(const Color& color, std::ostream* os)
 {
     *os << "rgba(" << int(color.r) << ", " << int(color.g) << ", " << int(color.b) << ", "
         << int(color.a) << ")";
@@ -617,16 +616,9 @@ class ImGuiSfmlWheelTest : public ImGuiSfmlTest, public ::testing::WithParamInte
 
 TEST_P(ImGuiSfmlWheelTest, WheelScrollsTheHoveredWindowAlongItsAxis)
 {
+    // Both axes can scroll, so a wheel moving the wrong one shows.
     ImVec2 scroll;
-    const auto ui = [&]
-    {
-        beginPanel(scPanelPos, ImVec2(300.f, 300.f));
-        ImGui::Dummy(ImVec2(2000.f, 2000.f));
-        scroll = ImVec2(ImGui::GetScrollX(), ImGui::GetScrollY());
-        ImGui::End();
-    };
-    // Horizontal scrolling needs a window that allows it.
-    const auto uiWithScrollbar = [&]
+    const auto build = [&]
     {
         ImGui::SetNextWindowPos(scPanelPos, ImGuiCond_Always);
         ImGui::SetNextWindowSize(ImVec2(300.f, 300.f), ImGuiCond_Always);
@@ -637,9 +629,6 @@ TEST_P(ImGuiSfmlWheelTest, WheelScrollsTheHoveredWindowAlongItsAxis)
         scroll = ImVec2(ImGui::GetScrollX(), ImGui::GetScrollY());
         ImGui::End();
     };
-    const auto& build = GetParam().wheel == sf::Mouse::HorizontalWheel
-                            ? static_cast<std::function<void()>>(uiWithScrollbar)
-                            : static_cast<std::function<void()>>(ui);
 
     frame(build);
     pointAt(250, 250);

@@ -181,11 +181,17 @@ TEST_P(ProgramHarnessInput, DeliversClicksWheelKeysAndText)
     run.pressKey("space");
     EXPECT_TRUE(waitForColor(run, scKeyColor));
 
-    // Shifted letters, doubled letters and a character the US layout lacks; the space typed
-    // above is already in the text.
-    run.typeText("Hello, Zoë!");
-    EXPECT_TRUE(run.waitForTitle("Murvane -  Hello, Zoë!")) << run.title();
-    EXPECT_TRUE(run.waitForOutput("typed  Hello, Zoë!\n")) << run.standardOutput();
+    // Shifted letters, doubled and repeated letters and a character the US layout lacks; the
+    // space typed above is already in the text.
+    run.typeText("Hello, Zoë! Go on");
+    EXPECT_TRUE(run.waitForTitle("Murvane -  Hello, Zoë! Go on")) << run.title();
+    EXPECT_TRUE(run.waitForOutput("typed  Hello, Zoë! Go on\n")) << run.standardOutput();
+
+    // Every press had its release: none was mistaken for auto-repeat.
+    ASSERT_TRUE(run.requestClose());
+    EXPECT_TRUE(run.waitForExit().exitedWith(0));
+    EXPECT_NE(run.standardOutput().find("keys held 0\n"), std::string::npos)
+        << run.standardOutput();
 }
 
 INSTANTIATE_TEST_SUITE_P(FrameTimes, ProgramHarnessInput, testing::Values(0, 150),

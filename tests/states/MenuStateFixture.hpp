@@ -71,8 +71,9 @@ inline void writeSheet(const std::string& path, int cols, int rows, unsigned int
     image.create(cols * cellWidth, rows * cellHeight);
     for (unsigned int y = 0; y < image.getSize().y; ++y)
         for (unsigned int x = 0; x < image.getSize().x; ++x)
-            image.setPixel(x, y, cellColor(static_cast<int>(y / cellHeight) * cols +
-                                           static_cast<int>(x / cellWidth)));
+            image.setPixel(x, y,
+                           cellColor(static_cast<int>(y / cellHeight) * cols +
+                                     static_cast<int>(x / cellWidth)));
     std::filesystem::create_directories(std::filesystem::path(path).parent_path());
     image.saveToFile(path);
 }
@@ -84,9 +85,11 @@ class MenuStateTest : public testing::Test
 protected:
     MenuStateTest() : chdir(dir.path())
     {
-        for (const char* file : {"fonts/Roboto-Medium.ttf", "textures/play.png", "textures/pause.png"})
+        for (const char* file :
+             {"fonts/Roboto-Medium.ttf", "textures/play.png", "textures/pause.png"})
         {
-            std::filesystem::create_directories(std::filesystem::path(dir.file(file)).parent_path());
+            std::filesystem::create_directories(
+                std::filesystem::path(dir.file(file)).parent_path());
             std::filesystem::copy_file(std::string(MURVANE_ASSETS) + "/" + file, dir.file(file));
         }
         std::filesystem::create_directories(dir.file("json"));
@@ -128,7 +131,8 @@ protected:
         context.reset();
         dir.write("json/config.json", config.dump(2));
         context = std::make_unique<Context>(dir.file("json/config.json"));
-        context->window.create(sf::VideoMode(1280, 720), "Murvane", sf::Style::Titlebar | sf::Style::Close);
+        context->window.create(sf::VideoMode(1280, 720), "Murvane",
+                               sf::Style::Titlebar | sf::Style::Close);
         context->attach<ImGuiWrapper>(context->window);
         context->postUpdate(scStep);
         stack = std::make_unique<StateStack>(*context);

@@ -161,10 +161,10 @@ TEST_F(MenuStateTest, StoredIndicesOutsideTheirListsSelectNothing)
         const char* fileName;
     };
     const Case cases[] = {
-        {0, 2, 0, "Grid", "once3", "a.png"},  {2, 0, 0, "", "", "a.png"},
-        {-1, 0, 0, "", "", "a.png"},          {0, 3, 0, "Grid", "", "a.png"},
-        {0, -1, 0, "Grid", "", "a.png"},      {0, 0, 1, "Grid", "cell5", ""},
-        {0, 0, -1, "Grid", "cell5", ""},      {1000000, 1000000, 1000000, "", "", ""},
+        {0, 2, 0, "Grid", "once3", "a.png"}, {2, 0, 0, "", "", "a.png"},
+        {-1, 0, 0, "", "", "a.png"},         {0, 3, 0, "Grid", "", "a.png"},
+        {0, -1, 0, "Grid", "", "a.png"},     {0, 0, 1, "Grid", "cell5", ""},
+        {0, 0, -1, "Grid", "cell5", ""},     {1000000, 1000000, 1000000, "", "", ""},
     };
     for (const auto& c : cases)
     {

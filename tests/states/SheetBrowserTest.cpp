@@ -76,7 +76,10 @@ TEST_F(MenuStateTest, ArchivesMountLikeFolders)
     dir.write("pack/readme.txt", "x");
     std::filesystem::create_directories(dir.file("pack/sub"));
     writeSheet(dir.file("pack/sub/d.png"), 1, 1, 4, 4);
-    ASSERT_EQ(std::system(("cd " + dir.file("pack") + " && zip -qr ../pack.zip . && 7z a -bd -bso0 ../pack.7z . >/dev/null").c_str()), 0);
+    ASSERT_EQ(std::system(("cd " + dir.file("pack") +
+                           " && zip -qr ../pack.zip . && 7z a -bd -bso0 ../pack.7z . >/dev/null")
+                              .c_str()),
+              0);
 
     for (const char* archive : {"pack.zip", "pack.7z"})
     {
