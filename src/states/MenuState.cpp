@@ -381,6 +381,9 @@ void MenuState::updateImGui(const sf::Time&)
 {
     ImGui::SetNextWindowPos(ImVec2(970.f, 10.f), ImGuiCond_Appearing, ImVec2(0.f, 0.f));
     ImGui::SetNextWindowSize(ImVec2(300.f, 700.f), ImGuiCond_Appearing);
+    // The UI library restores a collapsed state from its layout file even for
+    // a window that cannot be collapsed; such a panel could never be opened.
+    ImGui::SetNextWindowCollapsed(false, ImGuiCond_Appearing);
     ImGui::Begin("Murvane", nullptr,
                  ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoCollapse);
 
