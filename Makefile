@@ -24,6 +24,46 @@ run: build
 test: build
 	@bash tools/run-tests.sh $(BUILD_DIR) $(JOBS)
 
+# The fuzz targets (fuzz/, built with clang), FUZZ_SECONDS each, two at a
+# time, each going on from its corpus of the last run. Findings are kept in
+# $(BUILD_DIR)/fuzz/work/<target>/artifacts.
+FUZZ_SECONDS ?= 60
+fuzz: configure
+	@cmake --build $(BUILD_DIR) --target murvane_fuzz -j $(JOBS)
+	@status=0; (cd $(BUILD_DIR) && FUZZ_SECONDS=$(FUZZ_SECONDS) FUZZ_KEEP_CORPUS=1 \
+	  ctest -L '^fuzz$$' -j $(JOBS) --output-on-failure) || status=1; \
+	bash fuzz/report.sh $(BUILD_DIR); exit $$status
+
+# The benchmark table goes to standard output, progress to standard error.
+bench: build
+	@if [ -z "$${DISPLAY:-}" ]; then \
+	  xvfb-run -a -s "-screen 0 1280x720x24" $(BUILD_DIR)/bench/murvane_bench; \
+	else \
+	  $(BUILD_DIR)/bench/murvane_bench; \
+	fi
+
+# Sustained use of the real program for SOAK_SECONDS, its memory and open
+# descriptors sampled throughout; the suite runs a short version of it.
+SOAK_SECONDS ?= 300
+.PHONY: soak
+soak: build
+	@export SOAK_SECONDS=$(SOAK_SECONDS); \
+	if [ -z "$${DISPLAY:-}" ]; then \
+	  xvfb-run -a -s "-screen 0 1280x720x24" $(BUILD_DIR)/tests/murvane_tests --gtest_filter='Soak.*'; \
+	else \
+	  $(BUILD_DIR)/tests/murvane_tests --gtest_filter='Soak.*'; \
+	fi
+
+# The README's picture: the first start as a new user sees it.
+.PHONY: screenshot
+screenshot: build
+	@cd $(BUILD_DIR) && export MURVANE_SCREENSHOT_OUT="$(CURDIR)/docs/screenshot.png" && \
+	if [ -z "$${DISPLAY:-}" ]; then \
+	  xvfb-run -a -s "-screen 0 1280x720x24" ctest -R '^ProgramScreenshot\.' --no-tests=error --output-on-failure; \
+	else \
+	  ctest -R '^ProgramScreenshot\.' --no-tests=error --output-on-failure; \
+	fi
+
 format:
 	@clang-format -i $$(git ls-files '*.cpp' '*.hpp')
 

@@ -1,11 +1,69 @@
 #!/usr/bin/env bash
-# Runs the whole suite through CTest, under a virtual X display when there
-# is no screen.
-set -euo pipefail
-build_dir=${1:-build}
+# Runs the whole suite through CTest, under a virtual X display when there is
+# no screen, in three parts:
+#   1. the suite on the normal build, with a short run of each fuzz target
+#      (fuzz/; built with clang when it can build them);
+#   2. the same suite on a second build with the address and undefined-
+#      behaviour sanitizers (build-asan/), where any memory error, undefined
+#      behaviour or leak of the program's own code fails it, also in the
+#      program the tests start;
+#   3. the sanitizer reports of that run, which fail the suite by themselves.
+# Usage: run-tests.sh [build dir] [jobs]. ASAN_BUILD_DIR names the second
+# tree, FUZZ_SECONDS the time of each fuzz target (10 s).
+set -uo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build_dir=$(cd "${1:-build}" && pwd)
 jobs=${2:-2}
-cd "$build_dir"
-if [ -z "${DISPLAY:-}" ]; then
-  exec xvfb-run -a -s "-screen 0 1280x720x24" ctest --output-on-failure -j "$jobs"
+asan_dir=${ASAN_BUILD_DIR:-$root/build-asan}
+
+run_ctest() {
+  if [ -z "${DISPLAY:-}" ]; then
+    xvfb-run -a -s "-screen 0 1280x720x24" ctest "$@"
+  else
+    ctest "$@"
+  fi
+}
+
+status=0
+
+# --- 1. the normal build -----------------------------------------------------
+if [ -f "$build_dir/FuzzTests.cmake" ]; then
+  cmake --build "$build_dir" --target murvane_fuzz -j "$jobs" || status=1
 fi
-exec ctest --output-on-failure -j "$jobs"
+echo "=== Suite on $build_dir"
+(cd "$build_dir" && run_ctest --output-on-failure -j "$jobs") || status=1
+bash "$root/fuzz/report.sh" "$build_dir"
+
+# --- 2. the sanitizer build --------------------------------------------------
+echo "=== Building the sanitizer tree in $asan_dir"
+cmake -S "$root" -B "$asan_dir" -DMURVANE_SANITIZE=ON >/dev/null &&
+  cmake --build "$asan_dir" -j "$jobs" || exit 1
+
+reports=$asan_dir/sanitizer-reports
+rm -rf "$reports"
+mkdir -p "$reports"
+# Every process of the run writes its reports into files named after it, the
+# program the tests start included, so that none is lost with a test's
+# temporary folder; a report fails the process (exit code 1).
+# - intercept_tls_get_addr=0: the leak checker's scan of dynamically loaded
+#   thread-local storage crashes on this system's C library (the GL driver's
+#   threads have some); static thread-local storage is still scanned.
+# - fast unwinding stays on: the slow unwinder deadlocks in the GL driver.
+export ASAN_OPTIONS="detect_leaks=1:halt_on_error=1:detect_stack_use_after_return=1:check_initialization_order=1:strict_init_order=1:strict_string_checks=1:intercept_tls_get_addr=0:log_path=$reports/asan:log_exe_name=1"
+export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:report_error_type=1:log_path=$reports/ubsan:log_exe_name=1"
+export LSAN_OPTIONS="suppressions=$root/tools/lsan.supp:print_suppressions=0"
+echo "=== Suite on $asan_dir (address and undefined-behaviour sanitizers)"
+(cd "$asan_dir" && run_ctest --output-on-failure -j "$jobs") || status=1
+
+# --- 3. the sanitizer reports ------------------------------------------------
+if compgen -G "$reports/*" >/dev/null; then
+  echo "=== Sanitizer reports"
+  for report in "$reports"/*; do
+    echo "--- $(basename "$report")"
+    cat "$report"
+  done
+  status=1
+else
+  echo "=== No sanitizer reports"
+fi
+exit $status

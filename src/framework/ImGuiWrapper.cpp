@@ -4,6 +4,7 @@
 
 #include <SFML/Graphics/RenderWindow.hpp>
 #include <imgui.h>
+#include <imgui_internal.h>
 #include <stb_truetype.h>
 
 #include <filesystem>
@@ -11,6 +12,7 @@
 #include <iostream>
 #include <iterator>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace quelvo
@@ -200,6 +202,59 @@ std::vector<unsigned char> readUsableFont(const std::string& path)
     return data;
 }
 
+// Hands the UI library its window-layout file, keeping only the sections of
+// windows. The library trusts the file: the column count in a table
+// section's name sizes an allocation and the loop that fills it, and a count
+// it never wrote itself (negative, or beyond its 64 columns) overruns the
+// heap. The program draws no tables, so nothing is lost. A path that is not a
+// regular file is not used at all: the library would block on a pipe at every
+// load and save.
+void loadWindowLayout(ImGuiIO& io)
+{
+    std::error_code error;
+    const std::filesystem::file_status status = std::filesystem::status(io.IniFilename, error);
+    if (!std::filesystem::exists(status))
+        return;
+    if (!std::filesystem::is_regular_file(status))
+    {
+        std::cerr << "ImGuiWrapper - " << io.IniFilename
+                  << " is not a regular file; the window layout is not kept" << std::endl;
+        io.IniFilename = nullptr;
+        return;
+    }
+
+    std::ifstream file(io.IniFilename, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(file)),
+                           std::istreambuf_iterator<char>());
+    const ImGuiSettingsHandler* const windows = ImGui::FindSettingsHandler("Window");
+    std::string kept;
+    bool keeping = false;
+    std::size_t start = 0;
+    while (start < text.size())
+    {
+        const std::size_t end = std::min(text.find_first_of("\r\n", start), text.size());
+        const std::string_view line(text.data() + start, end - start);
+        start = end + 1;
+        // A section starts as the library reads one: "[Type][Name]", the type
+        // ending at its first ']' (or at a zero byte), a '[' somewhere after it.
+        if (line.size() >= 2 && line.front() == '[' && line.back() == ']')
+        {
+            const std::size_t typeEnd = line.find(']', 1);
+            if (line.find('[', typeEnd + 1) != std::string_view::npos)
+            {
+                const std::string type(line.substr(1, typeEnd - 1));
+                keeping = ImGui::FindSettingsHandler(type.c_str()) == windows;
+            }
+        }
+        if (keeping)
+        {
+            kept.append(line);
+            kept.push_back('\n');
+        }
+    }
+    ImGui::LoadIniSettingsFromMemory(kept.data(), kept.size());
+}
+
 } // namespace
 
 ImGuiWrapper::ImGuiWrapper(sf::RenderWindow& window)
@@ -313,6 +368,7 @@ void ImGuiWrapper::readConfig()
 
     mIniFilename = mConfig.get<std::string>("/io/inifilename", "data/imgui.ini");
     io.IniFilename = mIniFilename.c_str();
+    loadWindowLayout(io);
 
     const std::string font = mConfig.get<std::string>("/io/font", "fonts/Roboto-Medium.ttf");
     const int fontSize = boundedGet(mConfig, "/io/fontSize", scBuiltInFontSize, scBuiltInFontSize,

@@ -2,6 +2,7 @@
 
 #include "framework/Utility.hpp"
 
+#include <algorithm>
 #include <cfloat>
 #include <climits>
 #include <cmath>
@@ -14,6 +15,17 @@ namespace
 {
 
 using Json = nlohmann::json;
+
+// A token of digits only, or an empty one, makes a missing value an array;
+// the library then refuses it as an index when it is empty, has a leading
+// zero or is too long for an array size.
+bool isRefusedIndex(const std::string& token)
+{
+    const bool digitsOnly =
+        std::all_of(token.begin(), token.end(), [](char c) { return c >= '0' && c <= '9'; });
+    return digitsOnly &&
+           (token.empty() || (token.size() > 1 && token[0] == '0') || token.size() > 9);
+}
 
 } // namespace
 
@@ -133,8 +145,21 @@ void JsonFileWrapper::store(const Json::json_pointer& pointer, Json value)
 {
     // The library's creating access: a null on the path becomes an array for
     // an index token and an object otherwise, arrays grow with nulls, and a
-    // scalar on the path raises its out-of-range error.
-    mJson[pointer] = std::move(value);
+    // scalar on the path raises its out-of-range error. A scalar can only be
+    // met before anything is created; an index the library refuses can come
+    // after it has made the containers before it, so such a path is created
+    // on a copy, which keeps the document whole when it fails.
+    bool mayFailPartWay = false;
+    for (Json::json_pointer rest = pointer; !rest.empty(); rest = rest.parent_pointer())
+        mayFailPartWay = mayFailPartWay || isRefusedIndex(rest.back());
+    if (!mayFailPartWay)
+    {
+        mJson[pointer] = std::move(value);
+        return;
+    }
+    Json updated = mJson;
+    updated[pointer] = std::move(value);
+    mJson = std::move(updated);
 }
 
 void JsonFileWrapper::applyMutator(const std::string& key, const Json::json_pointer& pointer)

@@ -47,6 +47,8 @@ public:
     template <typename T> T get(const std::string& key, const T& value);
 
     /// Stores `value` at `key`, creating the path, then runs the key's mutator.
+    /// A path the library cannot create (a scalar on it, a token that is no
+    /// array index) throws its error with the document unchanged.
     template <typename T> void set(const std::string& key, const T& value);
 
     /// Registers (or replaces) the transformation applied whenever a value is

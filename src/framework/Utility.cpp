@@ -3,9 +3,11 @@
 #include <nlohmann/json.hpp>
 
 #include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <fcntl.h>
+#include <filesystem>
 #include <fstream>
 #include <iomanip>
 #include <sstream>
@@ -103,6 +105,33 @@ bool writeAll(int fd, const std::string& text)
     return true;
 }
 
+// A replacement killed half-way leaves its temporary file behind. One that
+// has not changed for this long belongs to no write still under way.
+constexpr std::chrono::minutes scStaleTemporaryAge(10);
+
+// Removes the temporary files that interrupted replacements of `path` left
+// beside it, so that repeated crashes do not pile them up. What cannot be
+// removed stays.
+void removeStaleTemporaries(const std::string& path)
+{
+    namespace fs = std::filesystem;
+    const std::string folder = parentDirectory(path);
+    const std::string prefix = fs::path(path).filename().string() + ".tmp-";
+    const auto now = fs::file_time_type::clock::now();
+    std::error_code error;
+    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error))
+    {
+        const std::string name = it->path().filename().string();
+        if (name.size() != prefix.size() + 6 || name.compare(0, prefix.size(), prefix) != 0)
+            continue;
+        std::error_code failed;
+        const auto changed = it->last_write_time(failed);
+        if (!failed && it->is_regular_file(failed) && !failed && changed < now &&
+            now - changed > scStaleTemporaryAge)
+            fs::remove(it->path(), failed);
+    }
+}
+
 } // namespace
 
 nlohmann::json readJson(const std::string& path)
@@ -172,6 +201,14 @@ void writeJson(const std::string& path, const nlohmann::json& document)
     {
         std::remove(temporary.c_str());
         throw std::runtime_error(failure);
+    }
+    try
+    {
+        removeStaleTemporaries(path);
+    }
+    catch (const std::exception&)
+    {
+        // The file is written; what is left over from earlier runs can wait.
     }
 }
 

@@ -7,6 +7,8 @@
 #include "states/SheetLayout.hpp"
 #include "states/TextFilter.hpp"
 
+#include <SFML/Graphics/RenderTarget.hpp>
+#include <SFML/Graphics/Vertex.hpp>
 #include <SFML/Window/Event.hpp>
 #include <imgui.h>
 #include <physfs.h>
@@ -14,9 +16,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <iostream>
 #include <optional>
+#include <string>
+#include <vector>
 
 namespace quelvo
 {
@@ -45,6 +50,20 @@ sf::Uint8 toByte(float component)
     return static_cast<sf::Uint8>(std::clamp(component, 0.f, 1.f) * 255.f);
 }
 
+// Puts a target's view back when the drawing in between is done.
+class ViewGuard
+{
+public:
+    explicit ViewGuard(sf::RenderTarget& target) : mTarget(target), mView(target.getView()) {}
+    ~ViewGuard() { mTarget.setView(mView); }
+    ViewGuard(const ViewGuard&) = delete;
+    ViewGuard& operator=(const ViewGuard&) = delete;
+
+private:
+    sf::RenderTarget& mTarget;
+    sf::View mView;
+};
+
 bool nameAt(void* data, int index, const char** text)
 {
     const auto& names = *static_cast<const std::vector<std::string>*>(data);
@@ -52,6 +71,19 @@ bool nameAt(void* data, int index, const char** text)
         return false;
     *text = names[static_cast<std::size_t>(index)].c_str();
     return true;
+}
+
+// A modal popup sized to its message and centred in the window, up until
+// its "Ok" is pressed.
+void drawErrorPopup(const char* id, const char* message)
+{
+    if (ImGui::BeginPopupModal(id, nullptr, ImGuiWindowFlags_AlwaysAutoResize))
+    {
+        ImGui::Text("%s", message);
+        if (ImGui::Button("Ok"))
+            ImGui::CloseCurrentPopup();
+        ImGui::EndPopup();
+    }
 }
 
 template <typename T> bool isIndexOf(int index, const std::vector<T>& list)
@@ -73,44 +105,125 @@ PHYSFS_EnumerateCallbackResult collectName(void* data, const char*, const char* 
 // The largest sheet file worth reading: the biggest image a texture can
 // hold, uncompressed, with room for headers. A larger one, such as an
 // archive entry claiming gigabytes, cannot become a sheet.
-PHYSFS_sint64 maxSheetBytes()
+PHYSFS_uint64 maxSheetBytes()
 {
-    const PHYSFS_sint64 side = sf::Texture::getMaximumSize();
+    const PHYSFS_uint64 side = sf::Texture::getMaximumSize();
     return side * side * 4 + (1 << 20);
 }
 
-// Decodes `data` into `texture`, refusing before any pixel is allocated an
-// image the graphics card cannot hold. On failure the texture is unchanged.
-bool decodeSheet(const std::vector<char>& data, const std::string& name, sf::Texture& texture)
+// What an image file may hold beyond 8 bytes a pixel: metadata, thumbnails.
+constexpr PHYSFS_uint64 scMaxMetadataBytes = 32 << 20;
+
+// Deflate packs at most 1032 bytes into one; 1-bit pixels decoded to 4 bytes
+// make that about 33,000 decoded bytes per file byte, more than any of the
+// graphics library's decoders reaches. A file claiming still more pixels is
+// lying, and the decoders would allocate and fill every one of them.
+constexpr PHYSFS_uint64 scMaxExpansion = 1 << 16;
+
+// The image header is read through these straight from the virtual file
+// system, so that nothing is read whole before the header has been checked.
+// A header is not searched for beyond the room metadata may take.
+struct HeaderReader
 {
+    PHYSFS_File* file;
+    bool ended;
+};
+
+int readHeader(void* user, char* data, int size)
+{
+    auto& reader = *static_cast<HeaderReader*>(user);
+    const PHYSFS_sint64 at = PHYSFS_tell(reader.file);
+    const PHYSFS_sint64 read =
+        reader.ended || at < 0 || static_cast<PHYSFS_uint64>(at) > scMaxMetadataBytes
+            ? 0
+            : PHYSFS_readBytes(reader.file, data, static_cast<PHYSFS_uint64>(size));
+    if (read <= 0)
+    {
+        reader.ended = true;
+        return 0;
+    }
+    return static_cast<int>(read);
+}
+
+void skipHeader(void* user, int count)
+{
+    auto& reader = *static_cast<HeaderReader*>(user);
+    const PHYSFS_sint64 at = PHYSFS_tell(reader.file);
+    if (reader.ended || at < 0 || count < 0 ||
+        !PHYSFS_seek(reader.file,
+                     static_cast<PHYSFS_uint64>(at) + static_cast<PHYSFS_uint64>(count)))
+        reader.ended = true;
+}
+
+int headerEnded(void* user)
+{
+    const auto& reader = *static_cast<HeaderReader*>(user);
+    return reader.ended || PHYSFS_eof(reader.file);
+}
+
+// Reads `file` whole into `data` when its image header describes an image a
+// texture can hold and the file's size fits that image; returns why not, or
+// an empty text. Checked first because a few bytes may claim an image that
+// the decoders would allocate and fill whole, and an archive entry may claim,
+// or inflate to, any size: only bytes actually read count.
+std::string readSheet(PHYSFS_File* file, std::vector<char>& data)
+{
+    HeaderReader reader{file, false};
+    const stbi_io_callbacks callbacks{readHeader, skipHeader, headerEnded};
     int width = 0;
     int height = 0;
     int channels = 0;
-    if (!data.empty() &&
-        stbi_info_from_memory(reinterpret_cast<const stbi_uc*>(data.data()),
-                              static_cast<int>(data.size()), &width, &height, &channels))
+    if (!stbi_info_from_callbacks(&callbacks, &reader, &width, &height, &channels))
+        return "is not an image the graphics library reads";
+
+    // The header of a BMP stored top-down gives its height negative; the
+    // decoder takes the magnitude.
+    const PHYSFS_uint64 columns =
+        static_cast<PHYSFS_uint64>(std::abs(static_cast<PHYSFS_sint64>(width)));
+    const PHYSFS_uint64 rows =
+        static_cast<PHYSFS_uint64>(std::abs(static_cast<PHYSFS_sint64>(height)));
+    const std::string size = std::to_string(columns) + " x " + std::to_string(rows) + " pixels";
+    const PHYSFS_uint64 maximum = sf::Texture::getMaximumSize();
+    if (columns > maximum || rows > maximum)
     {
-        const auto maximum = static_cast<int>(sf::Texture::getMaximumSize());
-        if (width > maximum || height > maximum)
-        {
-            std::cerr << "MenuState - " << name << " is " << width << " x " << height
-                      << " pixels, larger than the graphics card's " << maximum << " x " << maximum
-                      << std::endl;
-            return false;
-        }
+        return "is " + size + ", larger than the graphics card's " + std::to_string(maximum) +
+               " x " + std::to_string(maximum);
     }
-    return texture.loadFromMemory(data.data(), data.size());
+
+    const PHYSFS_uint64 pixels = columns * rows;
+    const PHYSFS_uint64 limit = std::min(maxSheetBytes(), pixels * 8 + scMaxMetadataBytes);
+    if (!PHYSFS_seek(file, 0))
+        return "cannot be read";
+    // Reserved room costs nothing until it is filled, and growing into it
+    // copies nothing.
+    std::vector<char> chunk(1 << 16);
+    const PHYSFS_sint64 claimed = PHYSFS_fileLength(file);
+    if (claimed > 0)
+        data.reserve(std::min(static_cast<PHYSFS_uint64>(claimed), limit + chunk.size()));
+
+    while (true)
+    {
+        const PHYSFS_sint64 read = PHYSFS_readBytes(file, chunk.data(), chunk.size());
+        if (read <= 0)
+            break;
+        data.insert(data.end(), chunk.begin(), chunk.begin() + read);
+        if (data.size() > limit)
+            return "is too large for " + size;
+    }
+    if (pixels * 4 > static_cast<PHYSFS_uint64>(data.size()) * scMaxExpansion)
+        return "is too small for " + size;
+    return {};
 }
 
 } // namespace
 
 MenuState::MenuState(StateStack& stack, Context& context)
-    : State(stack, context), mRenderTexture(), mCanvasSprite(), mView(), mBackgroundColor(),
-      mBackgroundEdit(), mSheetTexture(), mSheetSprite(), mFileName(), mZoomLevel(0),
-      mPaused(false), mCurrentFrame(0), mFilesPath(), mFiles(), mSelectedFile(0), mLayouts(),
-      mStyles(), mSelectedStyle(0), mStyleName(), mPoses(), mSelectedPose(0), mPoseName(),
-      mPlayTexture(), mPauseTexture(), mFrameSpeed(0), mTextureRect(), mFrameTime(0.f),
-      mFilteredFiles(), mFilteredBy(), mFilteredValid(false), mTitle()
+    : State(stack, context), mView(), mBackgroundColor(), mBackgroundEdit(), mSheetTexture(),
+      mSheetSprite(), mFileName(), mZoomLevel(0), mPaused(false), mCurrentFrame(0), mFilesPath(),
+      mFiles(), mSelectedFile(0), mLayouts(), mStyles(), mSelectedStyle(0), mStyleName(), mPoses(),
+      mSelectedPose(0), mPoseName(), mPlayTexture(), mPauseTexture(), mFrameSpeed(0),
+      mTextureRect(), mFrameTime(0.f), mFilteredFiles(), mFilteredBy(), mFilteredValid(false),
+      mTitle()
 {
     JsonFileWrapper& config = getContext().config;
 
@@ -132,9 +245,6 @@ MenuState::MenuState(StateStack& stack, Context& context)
     mSelectedStyle = config.get<int>("/selectedStyle");
     mSelectedPose = config.get<int>("/selectedPose");
     mFrameSpeed = config.get<int>("/frameSpeed");
-
-    mRenderTexture.create(scCanvasWidth, scCanvasHeight);
-    mCanvasSprite.setTexture(mRenderTexture.getTexture(), true);
 
     copyTruncated(config.get<std::string>("/filePath"), mFilesPath, scFilesPathSize);
 
@@ -228,14 +338,27 @@ bool MenuState::update(const sf::Time& dt)
 
 void MenuState::draw()
 {
-    mRenderTexture.clear(mBackgroundColor);
-    mRenderTexture.setView(mView);
-    mRenderTexture.draw(mSheetSprite);
-    mRenderTexture.display();
-
+    // The canvas is drawn straight into its corner of the window: going
+    // through a texture of its own added a full-canvas copy to every frame,
+    // most of a frame's cost under a software renderer.
     sf::RenderWindow& window = getContext().window;
-    window.clear(scWindowColor);
-    window.draw(mCanvasSprite);
+    window.clear(mBackgroundColor);
+    {
+        const ViewGuard guard(window);
+        const sf::Vector2f area = window.getView().getSize();
+        const auto left = static_cast<float>(scCanvasWidth);
+        const sf::Vertex rest[] = {{{left, 0.f}, scWindowColor},
+                                   {{area.x, 0.f}, scWindowColor},
+                                   {{left, area.y}, scWindowColor},
+                                   {{area.x, area.y}, scWindowColor}};
+        window.draw(rest, 4, sf::TriangleStrip, sf::BlendNone);
+
+        sf::View canvas = mView;
+        canvas.setViewport(sf::FloatRect(0.f, 0.f, static_cast<float>(scCanvasWidth) / area.x,
+                                         static_cast<float>(scCanvasHeight) / area.y));
+        window.setView(canvas);
+        window.draw(mSheetSprite);
+    }
     imguiSfml::render(window);
 }
 
@@ -320,25 +443,24 @@ bool MenuState::buildFileList()
 
 bool MenuState::openFile()
 {
+    // Opening a pipe or a device in the sheet folder would block or never end.
+    PHYSFS_Stat info;
+    if (PHYSFS_stat(mFileName.c_str(), &info) && info.filetype == PHYSFS_FILETYPE_OTHER)
+        return false;
+
     PHYSFS_File* file = PHYSFS_openRead(mFileName.c_str());
     if (!file)
         return false;
 
-    const PHYSFS_sint64 length = PHYSFS_fileLength(file);
     std::vector<char> buffer;
-    if (length > maxSheetBytes())
-    {
-        std::cerr << "MenuState - " << mFileName << " is too large to be a sheet (" << length
-                  << " bytes)" << std::endl;
-    }
-    else if (length > 0)
-    {
-        buffer.assign(static_cast<std::size_t>(length), 0);
-        PHYSFS_readBytes(file, buffer.data(), static_cast<PHYSFS_uint64>(length));
-    }
+    const std::string refusal = readSheet(file, buffer);
     PHYSFS_close(file);
 
-    decodeSheet(buffer, mFileName, mSheetTexture);
+    // A file that does not decode leaves the texture as it was.
+    if (refusal.empty())
+        mSheetTexture.loadFromMemory(buffer.data(), buffer.size());
+    else
+        std::cerr << "MenuState - " << mFileName << " " << refusal << std::endl;
     mSheetSprite.setTexture(mSheetTexture, false);
     updateAnimFrame(true);
     return true;
@@ -501,13 +623,7 @@ void MenuState::drawFilesSection()
     if (ImGui::Button("Search Files") && !buildFileList())
         ImGui::OpenPopup("Error##InvalidPath");
 
-    if (ImGui::BeginPopupModal("Error##InvalidPath", nullptr, ImGuiWindowFlags_AlwaysAutoResize))
-    {
-        ImGui::Text("Invalid Path!");
-        if (ImGui::Button("Ok"))
-            ImGui::CloseCurrentPopup();
-        ImGui::EndPopup();
-    }
+    drawErrorPopup("Error##InvalidPath", "Invalid Path!");
 
     ImGui::Spacing();
     ImGui::Spacing();
@@ -533,13 +649,7 @@ void MenuState::drawFilesSection()
             ImGui::OpenPopup("Error##FileOpen");
     }
 
-    if (ImGui::BeginPopupModal("Error##FileOpen", nullptr, ImGuiWindowFlags_AlwaysAutoResize))
-    {
-        ImGui::Text("Could not open file!");
-        if (ImGui::Button("Ok"))
-            ImGui::CloseCurrentPopup();
-        ImGui::EndPopup();
-    }
+    drawErrorPopup("Error##FileOpen", "Could not open file!");
 }
 
 } // namespace quelvo

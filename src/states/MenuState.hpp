@@ -4,7 +4,6 @@
 
 #include <SFML/Graphics/Color.hpp>
 #include <SFML/Graphics/Rect.hpp>
-#include <SFML/Graphics/RenderTexture.hpp>
 #include <SFML/Graphics/Sprite.hpp>
 #include <SFML/Graphics/Texture.hpp>
 #include <SFML/Graphics/View.hpp>
@@ -61,8 +60,6 @@ private:
     bool isAnimating() const;
     const std::vector<std::string>& filteredFiles(const TextFilter& filter);
 
-    sf::RenderTexture mRenderTexture;
-    sf::Sprite mCanvasSprite;
     sf::View mView;
     sf::Color mBackgroundColor;
     float mBackgroundEdit[3];

@@ -113,6 +113,16 @@ TEST(JsonFileWrapper, TypedOperationsOnDocuments)
          Error::None, R"({"style": {"colors": [{"x": 1.0}, null, null, {"x": 1.0}]}})"},
         {"leading zero index in an array", R"({"list": []})",
          [](JsonFileWrapper& w) { w.set<int>("/list/01", 1); }, Error::Parse, R"({"list": []})"},
+        // The creating store can refuse an index after it has made the
+        // containers before it (found by fuzz/SettingsFuzzer.cpp); the
+        // document must stay as it was.
+        {"refused empty index under a new member", "{}",
+         [](JsonFileWrapper& w) { w.initDefault<int>("/01//0", 1); }, Error::OutOfRange, "{}"},
+        {"refused leading zero under a new member", R"({"a": 1})",
+         [](JsonFileWrapper& w) { w.set<int>("/n/01", 1); }, Error::Parse, R"({"a": 1})"},
+        {"refused index after an array grew", R"({"list": []})",
+         [](JsonFileWrapper& w) { w.set<bool>("/list/3/01", true); }, Error::Parse,
+         R"({"list": []})"},
         {"dash appends", R"({"list": [1]})", [](JsonFileWrapper& w) { w.set<int>("/list/-", 2); },
          Error::None, R"({"list": [1, 2]})"},
         {"get of a missing key", "{}", [](JsonFileWrapper& w) { w.get<int>("/never"); },

@@ -1,0 +1,264 @@
+#include "InProcessCases.hpp"
+
+#include "BenchSupport.hpp"
+#include "framework/Application.hpp"
+#include "framework/Context.hpp"
+#include "framework/ImGuiSfml.hpp"
+#include "framework/ImGuiWrapper.hpp"
+#include "framework/StateStack.hpp"
+#include "states/MenuState.hpp"
+
+#include <SFML/Graphics/Image.hpp>
+#include <SFML/Graphics/RenderWindow.hpp>
+#include <SFML/Graphics/Sprite.hpp>
+#include <SFML/Graphics/Texture.hpp>
+#include <SFML/Window/Event.hpp>
+#include <X11/Xlib.h>
+#include <imgui.h>
+#include <physfs.h>
+
+#include <array>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <iostream>
+#include <map>
+#include <memory>
+#include <vector>
+
+namespace quelvo
+{
+
+/// The animator's insides, reached through the friendship MenuState grants its tests' inspector
+/// class; the benchmark is a program of its own, so it brings its own definition of that class.
+class MenuStateInspector
+{
+public:
+    explicit MenuStateInspector(MenuState& state) : s(state) {}
+
+    char* filesPath() { return s.mFilesPath; }
+    std::string& fileName() { return s.mFileName; }
+    sf::Vector2u sheetSize() const { return s.mSheetTexture.getSize(); }
+    void forgetSheet() { s.mSheetTexture = sf::Texture(); }
+    bool buildFileList() { return s.buildFileList(); }
+    bool openFile() { return s.openFile(); }
+
+private:
+    MenuState& s;
+};
+
+namespace bench
+{
+
+namespace
+{
+
+const sf::Time scStep = sf::seconds(static_cast<float>(scStepSeconds));
+constexpr int scWarmUpSteps = 60;
+
+// The window the tool opens: 1280 x 720, 32 bits, title bar and close button.
+constexpr unsigned int scWindowStyle = sf::Style::Titlebar | sf::Style::Close;
+
+void unpace(sf::RenderWindow& window)
+{
+    window.setVerticalSyncEnabled(false);
+    window.setFramerateLimit(0);
+}
+
+std::string titleOf(const sf::RenderWindow& window)
+{
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr)
+        return {};
+    const std::string title = windowTitle(display, window.getSystemHandle());
+    XCloseDisplay(display);
+    return title;
+}
+
+// Times `blocks` blocks of `steps` calls of `step` and prints each block's rate.
+template <typename Step> void timeBlocks(int blocks, int steps, Step step)
+{
+    for (int block = 0; block < blocks; ++block)
+    {
+        const Clock::time_point start = Clock::now();
+        for (int i = 0; i < steps; ++i)
+            step();
+        const double seconds = secondsBetween(start, Clock::now());
+        std::printf("rate %.3f\n", static_cast<double>(steps) / seconds);
+    }
+    std::fflush(stdout);
+}
+
+} // namespace
+
+int runAnimatorSteps(const std::string& tree, const char* argv0, int blocks, int steps,
+                     const std::string& expectedTitle)
+{
+    std::filesystem::current_path(tree);
+    PHYSFS_init(argv0);
+    int status = 0;
+    {
+        Application application("Murvane", 1280, 720, "json/config.json", scWindowStyle);
+        sf::RenderWindow& window = application.getContext().window;
+        unpace(window);
+        application.start("InitState");
+        // As the main loop runs when each iteration holds exactly one step's time.
+        const auto step = [&]
+        {
+            application.advance(scStep, scStep);
+            application.render();
+        };
+        for (int i = 0; i < scWarmUpSteps; ++i)
+            step();
+        const std::string title = titleOf(window);
+        if (title != expectedTitle)
+        {
+            std::cerr << "bench: the animator's title is \"" << title << "\", not \""
+                      << expectedTitle << "\"" << std::endl;
+            status = 1;
+        }
+        else
+        {
+            timeBlocks(blocks, steps, step);
+        }
+    }
+    PHYSFS_deinit();
+    return status;
+}
+
+int runFloorSteps(const std::string& tree, int blocks, int steps)
+{
+    std::filesystem::current_path(tree);
+    sf::RenderWindow window(sf::VideoMode(1280, 720, 32), "Murvane", scWindowStyle);
+    unpace(window);
+    imguiSfml::init(window);
+    ImGui::GetIO().IniFilename = nullptr;
+
+    // The first cell of the first example sheet, magnified as the animator shows it by
+    // default, at the centre of the canvas.
+    sf::Texture sheet;
+    if (!sheet.loadFromFile("textures/examples/character_adventurer.png"))
+        return 1;
+    const sf::Vector2i cell(static_cast<int>(sheet.getSize().x / 8),
+                            static_cast<int>(sheet.getSize().y / 5));
+    sf::Sprite sprite(sheet, sf::IntRect(0, 0, cell.x, cell.y));
+    sprite.setOrigin(static_cast<float>(cell.x / 2), static_cast<float>(cell.y / 2));
+    sprite.setScale(4.f, 4.f);
+    sprite.setPosition(480.f, 360.f);
+
+    const auto step = [&]
+    {
+        sf::Event event;
+        while (window.pollEvent(event))
+            imguiSfml::processEvent(event);
+        imguiSfml::update(window, scStep);
+        ImGui::SetNextWindowPos(ImVec2(970.f, 10.f), ImGuiCond_Appearing);
+        ImGui::SetNextWindowSize(ImVec2(300.f, 700.f), ImGuiCond_Appearing);
+        ImGui::Begin("Floor", nullptr,
+                     ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoMove |
+                         ImGuiWindowFlags_NoCollapse);
+        ImGui::End();
+        ImGui::EndFrame();
+        window.clear(sf::Color::Black);
+        window.draw(sprite);
+        imguiSfml::render(window);
+        window.display();
+    };
+    for (int i = 0; i < scWarmUpSteps; ++i)
+        step();
+    timeBlocks(blocks, steps, step);
+    imguiSfml::shutdown();
+    return 0;
+}
+
+int runOpenSheet(const std::string& tree, const char* argv0, const std::string& folder,
+                 const std::string& archive, int rounds)
+{
+    std::filesystem::current_path(tree);
+    PHYSFS_init(argv0);
+    int status = 0;
+    {
+        // Every setting as InitState gives it, except that no sheet is opened at start.
+        Context context("json/config.json");
+        JsonFileWrapper& config = context.config;
+        config.set<bool>("/skipLogos", true);
+        config.set<std::string>("/filePath", folder);
+        config.set<int>("/background/r", 128);
+        config.set<int>("/background/g", 200);
+        config.set<int>("/background/b", 196);
+        config.set<int>("/selectedStyle", 0);
+        config.set<int>("/selectedPose", 7);
+        config.set<int>("/selectedFile", -1);
+        config.set<std::string>("/filterText", "");
+        config.set<int>("/frameSpeed", 6);
+        config.set<int>("/zoomLevel", 4);
+        context.window.create(sf::VideoMode(1280, 720, 32), "Murvane", scWindowStyle);
+        context.attach<ImGuiWrapper>(context.window);
+        context.postUpdate(scStep);
+        StateStack stack(context);
+        MenuState state(stack, context);
+        MenuStateInspector inspector(state);
+
+        const std::string path = folder + "/" + scBigSheetName;
+        sf::Texture floorTexture;
+        const auto openFloor = [&]
+        {
+            sf::Image image;
+            return image.loadFromFile(path) && floorTexture.loadFromImage(image);
+        };
+        const auto mount = [&](const std::string& where)
+        {
+            std::snprintf(inspector.filesPath(), MenuState::scFilesPathSize, "%s", where.c_str());
+            inspector.fileName() = scBigSheetName;
+            return inspector.buildFileList();
+        };
+
+        const std::array<const char*, 3> cases = {"floor", "folder", "archive"};
+        std::map<std::string, std::vector<double>> seconds;
+        for (int round = -1; round < rounds && status == 0; ++round)
+        {
+            for (std::size_t i = 0; i < cases.size(); ++i)
+            {
+                const std::string name = cases[(i + static_cast<std::size_t>(round + 1)) % 3];
+                bool opened = false;
+                Clock::time_point start;
+                // Each case starts without a texture, so each shows that it decoded.
+                floorTexture = sf::Texture();
+                inspector.forgetSheet();
+                if (name == "floor")
+                {
+                    start = Clock::now();
+                    opened = openFloor() && floorTexture.getSize() == sf::Vector2u(4096, 4096);
+                }
+                else
+                {
+                    if (!mount(name == "folder" ? folder : archive))
+                    {
+                        std::cerr << "bench: cannot mount the " << name << std::endl;
+                        status = 1;
+                        break;
+                    }
+                    start = Clock::now();
+                    opened =
+                        inspector.openFile() && inspector.sheetSize() == sf::Vector2u(4096, 4096);
+                }
+                const double taken = secondsBetween(start, Clock::now());
+                if (!opened)
+                {
+                    std::cerr << "bench: the " << name << " case did not open the sheet"
+                              << std::endl;
+                    status = 1;
+                    break;
+                }
+                if (round >= 0)
+                    std::printf("%s %.6f\n", name.c_str(), taken);
+            }
+        }
+        std::fflush(stdout);
+    }
+    PHYSFS_deinit();
+    return status;
+}
+
+} // namespace bench
+} // namespace quelvo

@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# Runs one fuzz target for a bounded time from its committed seeds:
+#   run-fuzzer.sh <target binary> <seed folder> <work folder> [seconds]
+# FUZZ_SECONDS in the environment overrides the time. Inputs that add
+# coverage collect in <work>/corpus, findings in
+# <work>/artifacts. Exits non-zero on a finding (pipefail keeps the
+# target's status through the tee).
+set -euo pipefail
+binary=$1
+seeds=$2
+work=$3
+seconds=${FUZZ_SECONDS:-${4:-10}}
+# A test run starts from the seeds alone, so that its length stays what it
+# is told; FUZZ_KEEP_CORPUS=1 (make fuzz) goes on from the last run's corpus.
+if [ "${FUZZ_KEEP_CORPUS:-0}" != 1 ]; then
+  rm -rf "$work/corpus"
+fi
+mkdir -p "$work/corpus" "$work/artifacts"
+
+# Every input writes files; in memory their flushes cost nothing.
+base=/dev/shm
+[ -d "$base" ] && [ -w "$base" ] || base=${TMPDIR:-/tmp}
+scratch=$(mktemp -d "$base/murvane-fuzz-XXXXXX")
+trap 'rm -rf "$scratch"' EXIT
+export MURVANE_FUZZ_SCRATCH=$scratch
+
+# Per input: 10 s is a hang, 2 GB a memory blow-up; both are findings.
+options=(-max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1
+         -artifact_prefix="$work/artifacts/")
+# The file's own words (fuzz/<target>.dict) let mutations keep it readable.
+dictionary=$(dirname "$0")/$(basename "$seeds").dict
+[ -f "$dictionary" ] && options+=(-dict="$dictionary")
+
+# The libFuzzer statistics at the end are the run's report, also kept in
+# <work>/last-run.log.
+"$binary" "${options[@]}" "$work/corpus" "$seeds" 2>&1 | tee "$work/last-run.log"

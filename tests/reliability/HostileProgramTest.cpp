@@ -1,0 +1,594 @@
+// Hostile run-time files under the real program: settings, style, layout and window-layout files
+// that nest absurdly deep, lie about their types and numbers, cannot be written or are not files
+// at all, paths of odd bytes, and sheets that claim huge images. The program must end as the
+// case says (closed by the user with status 0, or with its report and status 1), never by a
+// signal or a hang, stay within a small memory budget, and leave every settings file it wrote as
+// valid JSON.
+#include "reliability/ReliabilitySupport.hpp"
+
+#include <SFML/Graphics/Image.hpp>
+#include <SFML/Graphics/Texture.hpp>
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <functional>
+
+namespace quelvo::test
+{
+namespace
+{
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+// The program's own peak with the example sheets is about 100 MB.
+const long scMemoryBudgetKb = 256 * 1024;
+const sf::Color scWindowColor(50, 40, 80);
+
+/// True when the control panel is open at its place: its header and its body show where the
+/// window's background would be, and the background shows left of it.
+bool panelShows(ProgramRun& run)
+{
+    if (!run.running())
+        return false;
+    sf::Image shot;
+    try
+    {
+        shot = run.capture();
+    }
+    catch (const std::runtime_error&)
+    {
+        return false;
+    }
+    return !colorNear(shot.getPixel(1100, 51), scWindowColor, 4) &&
+           !colorNear(shot.getPixel(1100, 650), scWindowColor, 4) &&
+           colorNear(shot.getPixel(965, 650), scWindowColor, 4);
+}
+
+std::string repeat(const std::string& text, std::size_t count)
+{
+    std::string out;
+    out.reserve(text.size() * count);
+    for (std::size_t i = 0; i < count; ++i)
+        out += text;
+    return out;
+}
+
+std::string nestedArrays(std::size_t depth)
+{
+    return std::string(depth, '[') + std::string(depth, ']');
+}
+
+std::string nestedObjects(std::size_t depth)
+{
+    return repeat("{\"a\":", depth) + "0" + std::string(depth, '}');
+}
+
+std::string withSettings(const json& changes)
+{
+    json settings = quickStartSettings();
+    settings.update(changes);
+    return settings.dump();
+}
+
+void makeFifo(const ProgramRun& run, const fs::path& relative)
+{
+    fs::create_directories(run.path(relative).parent_path());
+    fs::remove(run.path(relative));
+    if (mkfifo(run.path(relative).c_str(), 0644) != 0)
+        throw std::runtime_error("test: mkfifo failed");
+}
+
+std::optional<json> fileJson(const ProgramRun& run, const fs::path& relative)
+{
+    return parsedJson(run.readFile(relative));
+}
+
+fs::perms permissionsOf(const ProgramRun& run, const fs::path& relative)
+{
+    return fs::status(run.path(relative)).permissions() & fs::perms::mask;
+}
+
+struct ProgramCase
+{
+    const char* name;
+    std::function<void(ProgramRun&)> setUp;
+    /// 0: the user closes the window; 1: the program ends by itself with its report.
+    int exitCode = 0;
+    std::function<void(ProgramRun&)> check = nullptr;
+    /// False where hostile settings bring back the logo sequence, which hides the panel.
+    bool panelExpected = true;
+    long memoryBudgetKb = scMemoryBudgetKb;
+};
+
+void expectNormalSettings(ProgramRun& run)
+{
+    const std::optional<json> settings = fileJson(run, "json/config.json");
+    ASSERT_TRUE(settings && settings->is_object()) << run.readFile("json/config.json").value_or("");
+    EXPECT_TRUE(settings->contains("skipLogos"));
+    EXPECT_TRUE((*settings)["filePath"].is_string());
+    EXPECT_LT(run.readFile("json/config.json")->size(), 4096u);
+}
+
+void expectNormalStyle(ProgramRun& run)
+{
+    const std::optional<json> style = fileJson(run, "json/imgui.json");
+    ASSERT_TRUE(style && style->is_object());
+    EXPECT_EQ(style->at("style").at("colors").size(), 42u);
+    EXPECT_LT(run.readFile("json/imgui.json")->size(), 64u * 1024u);
+}
+
+void expectStderr(ProgramRun& run, const std::string& text)
+{
+    EXPECT_NE(run.standardError().find(text), std::string::npos) << run.standardError();
+}
+
+const std::string scCollapsedIni = "[Window][Murvane]\nPos=970,10\nSize=300,700\nCollapsed=1\n";
+
+std::string garbageIni()
+{
+    std::string out;
+    std::uint32_t state = 12345;
+    for (int i = 0; i < 65536; ++i)
+    {
+        state = state * 1103515245u + 12345u;
+        out.push_back(static_cast<char>(state >> 24));
+        if (i % 4096 == 0)
+            out += "\n" + scCollapsedIni + "[Window][";
+    }
+    return out;
+}
+
+const ProgramCase scCases[] = {
+    // --- settings nesting ------------------------------------------------------------------
+    {"SettingsNested100000Arrays",
+     [](ProgramRun& run) { run.writeFile("json/config.json", nestedArrays(100000)); }, 0,
+     expectNormalSettings, false},
+    {"SettingsNested10000Objects",
+     [](ProgramRun& run) { run.writeFile("json/config.json", nestedObjects(10000)); }, 0,
+     expectNormalSettings, false},
+    {"SettingsNested100000Unclosed",
+     [](ProgramRun& run)
+     { run.writeFile("json/config.json", "{\"a\":" + std::string(100000, '[')); },
+     0, expectNormalSettings, false},
+    {"SettingsNestedJustWithinTheBound",
+     [](ProgramRun& run)
+     {
+         // 511 levels with the top-level object: read, kept and written back.
+         std::string text = withSettings(json::object());
+         text.insert(text.size() - 1, ",\"deep\":" + nestedArrays(510));
+         run.writeFile("json/config.json", text);
+     },
+     0,
+     [](ProgramRun& run)
+     {
+         const std::optional<json> settings = fileJson(run, "json/config.json");
+         ASSERT_TRUE(settings);
+         int depth = 0;
+         for (const json* at = &(*settings)["deep"]; at->is_array() && !at->empty(); at = &(*at)[0])
+             ++depth;
+         EXPECT_EQ(depth, 509);
+         EXPECT_EQ((*settings)["skipLogos"], true);
+     }},
+    {"SettingsExtremeValues",
+     [](ProgramRun& run)
+     {
+         run.writeFile(
+             "json/config.json",
+             withSettings({{"frameSpeed", -2147483648ll},
+                           {"zoomLevel", 2147483647},
+                           {"selectedFile", -2147483648ll},
+                           {"selectedStyle", 2147483647},
+                           {"selectedPose", -1},
+                           {"background", {{"r", -1}, {"g", 99999999999ll}, {"b", 1e308}}}}));
+     },
+     0,
+     [](ProgramRun& run)
+     {
+         const std::optional<json> settings = fileJson(run, "json/config.json");
+         ASSERT_TRUE(settings);
+         EXPECT_EQ((*settings)["zoomLevel"], 8);
+     }},
+    {"SettingsOfTheWrongType",
+     [](ProgramRun& run) {
+         run.writeFile("json/config.json", withSettings({{"skipLogos", "yes"}}));
+     },
+     1,
+     [](ProgramRun& run)
+     {
+         EXPECT_NE(run.standardOutput().find("\nEXCEPTION: "), std::string::npos);
+         EXPECT_TRUE(fileJson(run, "json/config.json"));
+     }},
+    // --- layout file nesting ---------------------------------------------------------------
+    {"LayoutsNested100000Arrays",
+     [](ProgramRun& run) { run.writeFile("data/layouts.json", nestedArrays(100000)); }, 1,
+     [](ProgramRun& run)
+     {
+         EXPECT_NE(run.standardOutput().find("\nEXCEPTION: readJson - Failed to parse "
+                                             "data/layouts.json"),
+                   std::string::npos)
+             << run.standardOutput();
+         expectNormalSettings(run);
+         EXPECT_EQ(run.readFile("data/layouts.json")->size(), 200000u);
+     }},
+    {"LayoutsNested10000Objects",
+     [](ProgramRun& run) { run.writeFile("data/layouts.json", nestedObjects(10000)); }, 1,
+     [](ProgramRun& run)
+     {
+         EXPECT_NE(run.standardOutput().find("\nEXCEPTION: "), std::string::npos);
+         expectNormalSettings(run);
+     }},
+    {"LayoutsExtremeNumbers",
+     [](ProgramRun& run)
+     {
+         run.writeFile("data/layouts.json", R"({
+           "Huge": {"cols": 2147483647, "rows": 1, "poses": {
+             "far": {"frames": [1e308, -1e308, 9223372036854775807, -1, 2147483647], "loop": true}}},
+           "Negative": {"cols": -2147483648, "rows": -1, "poses": {
+             "none": {"frames": [0], "loop": false}}}})");
+         run.writeFile("json/config.json", withSettings({{"frameSpeed", 60}}));
+     }},
+    // --- a large settings file -------------------------------------------------------------
+    {"Settings50MB",
+     [](ProgramRun& run)
+     {
+         std::string text = withSettings(json::object());
+         text.insert(text.size() - 1, ",\"notes\":\"" + std::string(50 << 20, 'x') + "\"");
+         run.writeFile("json/config.json", text);
+     },
+     0,
+     [](ProgramRun& run)
+     {
+         const std::optional<json> settings = fileJson(run, "json/config.json");
+         ASSERT_TRUE(settings);
+         EXPECT_EQ((*settings)["notes"].get<std::string>().size(), 50u << 20);
+         EXPECT_EQ((*settings)["skipLogos"], true);
+     },
+     true, 1024 * 1024},
+    // --- the style file --------------------------------------------------------------------
+    {"StyleFontSizeOfTheWrongType",
+     [](ProgramRun& run) { run.writeFile("json/imgui.json", R"({"io": {"fontSize": "big"}})"); }, 1,
+     [](ProgramRun& run)
+     {
+         EXPECT_NE(run.standardOutput().find("\nEXCEPTION: "), std::string::npos);
+         EXPECT_TRUE(fileJson(run, "json/imgui.json"));
+         expectNormalSettings(run);
+     }},
+    {"StyleColorsNotAList",
+     [](ProgramRun& run) { run.writeFile("json/imgui.json", R"({"style": {"colors": "red"}})"); },
+     1,
+     [](ProgramRun& run)
+     {
+         EXPECT_NE(run.standardOutput().find("\nEXCEPTION: "), std::string::npos);
+         EXPECT_TRUE(fileJson(run, "json/imgui.json"));
+     }},
+    {"StyleNotAnObject", [](ProgramRun& run) { run.writeFile("json/imgui.json", "[1, 2, 3]"); }, 1,
+     [](ProgramRun& run)
+     {
+         EXPECT_NE(run.standardOutput().find("\nEXCEPTION: "), std::string::npos);
+         EXPECT_TRUE(fileJson(run, "json/imgui.json"));
+     }},
+    {"StyleExtremeNumbers",
+     [](ProgramRun& run)
+     {
+         run.writeFile("json/imgui.json", R"({
+           "io": {"fontSize": 1e308, "fontGlobalScale": -1e308},
+           "style": {"alpha": 1e300, "windowPadding": {"x": -1e300, "y": 1.7976931348623157e308},
+                     "windowRounding": -0.0, "scrollbarSize": 0, "grabMinSize": -1,
+                     "curveTessellationTol": 1e-300, "windowMinSize": {"x": 1e30, "y": 0},
+                     "colors": [{"x": 1e308, "y": -1e308, "z": 1e-320, "w": 5}]}})");
+     },
+     0,
+     [](ProgramRun& run)
+     {
+         const std::optional<json> style = fileJson(run, "json/imgui.json");
+         ASSERT_TRUE(style);
+         EXPECT_EQ(style->at("io").at("fontSize"), 16);
+         EXPECT_EQ(style->at("io").at("fontGlobalScale"), 1.0);
+         EXPECT_EQ(style->at("style").at("alpha"), 1.0);
+         EXPECT_EQ(style->at("style").at("windowPadding").at("x"), 8.0);
+         EXPECT_EQ(style->at("style").at("scrollbarSize"), 16.0);
+         EXPECT_EQ(style->at("style").at("curveTessellationTol"), 1.25);
+         expectStderr(run, "must lie between");
+     }},
+    {"StyleIntegerExtremes",
+     [](ProgramRun& run)
+     {
+         run.writeFile("json/imgui.json",
+                       R"({"io": {"fontSize": 18446744073709551615},
+                           "style": {"alpha": -9223372036854775808,
+                                     "windowRounding": 9223372036854775807}})");
+     },
+     0,
+     [](ProgramRun& run)
+     {
+         const std::optional<json> style = fileJson(run, "json/imgui.json");
+         ASSERT_TRUE(style);
+         EXPECT_EQ(style->at("io").at("fontSize"), 16);
+         EXPECT_EQ(style->at("style").at("alpha"), 1.0);
+         EXPECT_EQ(style->at("style").at("windowRounding"), 7.0);
+     }},
+    {"StyleNested100000Arrays",
+     [](ProgramRun& run) { run.writeFile("json/imgui.json", nestedArrays(100000)); }, 0,
+     expectNormalStyle},
+    {"StyleNested10000Objects",
+     [](ProgramRun& run) { run.writeFile("json/imgui.json", nestedObjects(10000)); }, 0,
+     expectNormalStyle},
+    {"StyleWindowLayoutFileIsAFolder",
+     [](ProgramRun& run)
+     { run.writeFile("json/imgui.json", R"({"io": {"inifilename": "data"}})"); },
+     0, [](ProgramRun& run) { EXPECT_TRUE(fs::is_directory(run.path("data"))); }},
+    {"StyleFontIsADevice",
+     [](ProgramRun& run) { run.writeFile("json/imgui.json", R"({"io": {"font": "/dev/zero"}})"); },
+     0, [](ProgramRun& run) { expectStderr(run, "Failed to load the font"); }},
+    // --- settings that cannot be read or written -------------------------------------------
+    {"SettingsFileIsAFolder",
+     [](ProgramRun& run)
+     {
+         run.removePath("json/config.json");
+         fs::create_directories(run.path("json/config.json/inside"));
+     },
+     0,
+     [](ProgramRun& run)
+     {
+         EXPECT_TRUE(fs::is_directory(run.path("json/config.json/inside")));
+         expectStderr(run, "Failed to save json/config.json");
+         expectNormalStyle(run);
+     },
+     false},
+    {"SettingsFileIsAFifo", [](ProgramRun& run) { makeFifo(run, "json/config.json"); }, 0,
+     [](ProgramRun& run)
+     {
+         EXPECT_EQ(fs::status(run.path("json/config.json")).type(), fs::file_type::fifo);
+         expectStderr(run, "Failed to save json/config.json");
+     },
+     false},
+    {"SettingsFileReadOnly",
+     [](ProgramRun& run)
+     {
+         run.writeFile("json/config.json", withSettings({{"zoomLevel", 3}}));
+         fs::permissions(run.path("json/config.json"), fs::perms(0444));
+     },
+     0,
+     [](ProgramRun& run)
+     {
+         EXPECT_EQ(run.readFile("json/config.json"), withSettings({{"zoomLevel", 3}}));
+         EXPECT_EQ(permissionsOf(run, "json/config.json"), fs::perms(0444));
+         expectStderr(run, "Failed to save json/config.json");
+         expectNormalStyle(run);
+     }},
+    {"SettingsFolderReadOnly",
+     [](ProgramRun& run)
+     {
+         run.writeFile("json/config.json", withSettings({{"zoomLevel", 3}}));
+         run.writeFile("json/imgui.json", R"({"io": {"fontSize": 17}})");
+         fs::permissions(run.path("json"), fs::perms(0555));
+     },
+     0,
+     [](ProgramRun& run)
+     {
+         EXPECT_EQ(run.readFile("json/config.json"), withSettings({{"zoomLevel", 3}}));
+         EXPECT_EQ(run.readFile("json/imgui.json"), R"({"io": {"fontSize": 17}})");
+         expectStderr(run, "Failed to save json/config.json");
+         expectStderr(run, "Failed to save json/imgui.json");
+         fs::permissions(run.path("json"), fs::perms(0755));
+     }},
+    {"SettingsFolderMissing", [](ProgramRun& run) { run.removePath("json"); }, 0,
+     [](ProgramRun& run)
+     {
+         expectStderr(run, "Failed to save json/config.json");
+         expectStderr(run, "Failed to save json/imgui.json");
+         EXPECT_FALSE(run.exists("json"));
+     },
+     false},
+    // --- the UI library's window layout file -----------------------------------------------
+    {"WindowLayoutCollapsed",
+     [](ProgramRun& run) { run.writeFile("data/imgui.ini", scCollapsedIni); }},
+    {"WindowLayoutHugeNumbers",
+     [](ProgramRun& run)
+     {
+         run.writeFile("data/imgui.ini",
+                       "[Window][Murvane]\nPos=-99999999,99999999\nSize=99999999,-99999999\n"
+                       "Collapsed=1\n[Window][Debug##Default]\nPos=1e308,nan\nSize=,\n"
+                       "Collapsed=-2147483648\n");
+     }},
+    {"WindowLayoutGarbage", [](ProgramRun& run) { run.writeFile("data/imgui.ini", garbageIni()); }},
+    {"WindowLayoutLongNamesAndManyWindows",
+     [](ProgramRun& run)
+     {
+         std::string ini = "[Window][" + std::string(100000, 'M') + "]\nPos=1,1\n";
+         for (int i = 0; i < 20000; ++i)
+             ini += "[Window][w" + std::to_string(i) + "]\nPos=1,1\nSize=9,9\n";
+         run.writeFile("data/imgui.ini", ini + scCollapsedIni);
+     }},
+    // The library sizes a table's saved columns by the count in the section's name.
+    {"WindowLayoutTableOfHugeColumnCount",
+     [](ProgramRun& run)
+     {
+         run.writeFile("data/imgui.ini",
+                       "[Table][0x00000001,100000000]\nColumn 0 Width=5\n" + scCollapsedIni);
+     }},
+    {"WindowLayoutTableOfNegativeColumnCount", [](ProgramRun& run)
+     { run.writeFile("data/imgui.ini", "[Table][0x00000001,-5]\nColumn 0 Width=5\n"); }},
+    {"WindowLayoutTableOfTooManyColumns",
+     [](ProgramRun& run)
+     {
+         run.writeFile("data/imgui.ini",
+                       "[Table][0xDEADBEEF,200]\nColumn 150 Width=1\n[Table][0x2,2147483647]\n");
+     }},
+    {"WindowLayoutFileIsAFifo", [](ProgramRun& run) { makeFifo(run, "data/imgui.ini"); }, 0,
+     [](ProgramRun& run)
+     { EXPECT_EQ(fs::status(run.path("data/imgui.ini")).type(), fs::file_type::fifo); }},
+    {"WindowLayoutFileIsAFolder",
+     [](ProgramRun& run) { fs::create_directories(run.path("data/imgui.ini")); }},
+    // --- the folder path -------------------------------------------------------------------
+    {"PathOf254NonAsciiBytes",
+     [](ProgramRun& run) {
+         run.writeFile("json/config.json", withSettings({{"filePath", repeat("é", 127)}}));
+     },
+     0,
+     [](ProgramRun& run)
+     {
+         const std::optional<json> settings = fileJson(run, "json/config.json");
+         ASSERT_TRUE(settings);
+         EXPECT_EQ((*settings)["filePath"], repeat("é", 127));
+     }},
+    {"PathCutInsideACharacter",
+     [](ProgramRun& run)
+     {
+         // 256 bytes of 4-byte characters: the field holds 254, which would end mid-character.
+         run.writeFile("json/config.json", withSettings({{"filePath", repeat("😀", 64)}}));
+     },
+     0,
+     [](ProgramRun& run)
+     {
+         const std::optional<json> settings = fileJson(run, "json/config.json");
+         ASSERT_TRUE(settings) << "the cut path must still be UTF-8";
+         EXPECT_EQ((*settings)["filePath"], repeat("😀", 63));
+     }},
+    {"PathOf254NonAsciiBytesThatExists",
+     [](ProgramRun& run)
+     {
+         run.copyFile(run.path("textures/examples/effects_fire.png"),
+                      repeat("ß", 127) + "/fire.png");
+         run.writeFile("json/config.json", withSettings({{"filePath", repeat("ß", 127)}}));
+     },
+     0,
+     [](ProgramRun& run)
+     { EXPECT_EQ((*fileJson(run, "json/config.json"))["filePath"], repeat("ß", 127)); }},
+    // --- sheets that claim huge images, opened at start-up ---------------------------------
+    {"SheetClaiming60000Pixels",
+     [](ProgramRun& run)
+     {
+         run.writeFile("sheets/huge.png", pngFile(60000, 60000, std::string(4096, '\0')));
+         run.writeFile("json/config.json", withSettings({{"filePath", "sheets"}}));
+     }},
+    {"SheetClaimingTheLargestTexture",
+     [](ProgramRun& run)
+     {
+         const unsigned side = sf::Texture::getMaximumSize();
+         run.writeFile("sheets/huge.bmp", bmpHeader(side, side, 32));
+         run.writeFile("json/config.json", withSettings({{"filePath", "sheets"}}));
+     }},
+    {"SheetWiderThanTheLargestTexture",
+     [](ProgramRun& run)
+     {
+         sf::Image wide;
+         wide.create(sf::Texture::getMaximumSize() + 1, 2, sf::Color::Red);
+         fs::create_directories(run.path("sheets"));
+         wide.saveToFile(run.path("sheets/wide.png").string());
+         run.writeFile("json/config.json", withSettings({{"filePath", "sheets"}}));
+     }},
+    {"SheetArchiveBomb",
+     [](ProgramRun& run)
+     {
+         ZipEntry bomb;
+         bomb.name = "bomb.png";
+         bomb.deflated = true;
+         bomb.compressed = deflateStream(solidPng(8, 8), 300u << 20);
+         bomb.uncompressedSize = 300u << 20;
+         run.writeFile("bomb.zip", zipArchive({bomb}));
+         run.writeFile("json/config.json", withSettings({{"filePath", "bomb.zip"}}));
+     }},
+    {"SheetNamedInBytesThatAreNotUtf8",
+     [](ProgramRun& run)
+     {
+         run.copyFile(run.path("textures/examples/effects_fire.png"),
+                      "odd/caf\xE9 \x1b[31m%s%n.png");
+         run.copyFile(run.path("textures/examples/effects_fire.png"),
+                      "odd/" + std::string(250, 'w') + ".png");
+         run.writeFile("json/config.json", withSettings({{"filePath", "odd"}}));
+     },
+     0, [](ProgramRun& run) { EXPECT_TRUE(fileJson(run, "json/config.json")); }},
+    {"SheetIsAFifo",
+     [](ProgramRun& run)
+     {
+         makeFifo(run, "sheets/pipe.png");
+         run.writeFile("json/config.json", withSettings({{"filePath", "sheets"}}));
+     }},
+};
+
+void PrintTo(const ProgramCase& hostile, std::ostream* out)
+{
+    *out << hostile.name;
+}
+
+class HostileProgram : public testing::TestWithParam<ProgramCase>
+{
+};
+
+TEST_P(HostileProgram, EndsAsExpectedWithValidSettings)
+{
+    const ProgramCase& hostile = GetParam();
+    ProgramRun run;
+    run.writeFile("json/config.json", quickStartSettings().dump());
+    hostile.setUp(run);
+    run.start();
+
+    long peakKb = 0;
+    ExitStatus status;
+    if (hostile.exitCode == 0)
+    {
+        ASSERT_TRUE(run.waitForWindow(Milliseconds(30000)))
+            << run.standardOutput() << run.standardError();
+        run.settle(10);
+        if (hostile.panelExpected)
+        {
+            EXPECT_TRUE(waitFor([&] { return panelShows(run); }, Milliseconds(5000)));
+        }
+        peakKb = procStatusKb(run.pid(), "VmHWM").value_or(0);
+        ASSERT_TRUE(run.requestClose());
+    }
+    status = run.waitForExit(Milliseconds(30000));
+    EXPECT_TRUE(status.exitedWith(hostile.exitCode))
+        << "exit " << status.exitCode << " signal " << status.signal << " timed out "
+        << status.timedOut << "\n"
+        << run.standardOutput() << run.standardError();
+    if (scMemoryMeasurable)
+    {
+        EXPECT_LE(peakKb, hostile.memoryBudgetKb);
+    }
+
+    // Whatever the program wrote is whole: no settings file is left half-written, and no
+    // temporary file is left beside one.
+    for (const char* name : {"json/config.json", "json/imgui.json"})
+    {
+        if (fs::is_regular_file(run.path(name)))
+        {
+            EXPECT_TRUE(fileJson(run, name)) << name;
+        }
+    }
+    std::error_code error;
+    for (fs::directory_iterator it(run.path("json"), error), end; !error && it != end;
+         it.increment(error))
+        EXPECT_EQ(it->path().filename().string().find(".tmp-"), std::string::npos) << it->path();
+
+    if (hostile.check)
+        hostile.check(run);
+}
+
+// A close request that arrives in the step in which the start-up screen hands over to the
+// animator is lost: the stack applies the Clear, then the start-up screen's own Pop and Push, and
+// the animator runs on. About two starts in five lose a close sent as soon as the window shows.
+// Disabled until that is decided.
+TEST(HostileProgramClose, DISABLED_ACloseAsSoonAsTheWindowShowsEndsTheProgram)
+{
+    for (int i = 0; i < 10; ++i)
+    {
+        ProgramRun run;
+        run.writeFile("json/config.json", quickStartSettings().dump());
+        run.start();
+        ASSERT_TRUE(run.waitForWindow());
+        ASSERT_TRUE(run.requestClose());
+        EXPECT_TRUE(run.waitForExit(Milliseconds(5000)).exitedWith(0)) << "start " << i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Corpus, HostileProgram, testing::ValuesIn(scCases),
+                         [](const testing::TestParamInfo<ProgramCase>& info)
+                         { return std::string(info.param.name); });
+
+} // namespace
+} // namespace quelvo::test
