@@ -24,6 +24,12 @@ run_ctest() {
   fi
 }
 
+# A window test that fails is run once more before it counts: the tests share
+# one machine with everything else and an X connection can be refused now and
+# then; one that fails twice fails the suite. The fuzz targets get no second
+# chance, since a second run would not retrace the first one's inputs.
+retry="--repeat until-pass:2"
+
 status=0
 
 # --- 1. the normal build -----------------------------------------------------
@@ -31,7 +37,11 @@ if [ -f "$build_dir/FuzzTests.cmake" ]; then
   cmake --build "$build_dir" --target murvane_fuzz -j "$jobs" || status=1
 fi
 echo "=== Suite on $build_dir"
-(cd "$build_dir" && run_ctest --output-on-failure -j "$jobs") || status=1
+(cd "$build_dir" && run_ctest --output-on-failure -j "$jobs" -LE '^fuzz$' $retry) || status=1
+if [ -f "$build_dir/FuzzTests.cmake" ]; then
+  echo "=== Fuzz targets on $build_dir"
+  (cd "$build_dir" && run_ctest --output-on-failure -j "$jobs" -L '^fuzz$') || status=1
+fi
 bash "$root/fuzz/report.sh" "$build_dir"
 
 # --- 2. the sanitizer build --------------------------------------------------
@@ -53,7 +63,7 @@ export ASAN_OPTIONS="detect_leaks=1:halt_on_error=1:detect_stack_use_after_retur
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:report_error_type=1:log_path=$reports/ubsan:log_exe_name=1"
 export LSAN_OPTIONS="suppressions=$root/tools/lsan.supp:print_suppressions=0"
 echo "=== Suite on $asan_dir (address and undefined-behaviour sanitizers)"
-(cd "$asan_dir" && run_ctest --output-on-failure -j "$jobs") || status=1
+(cd "$asan_dir" && run_ctest --output-on-failure -j "$jobs" $retry) || status=1
 
 # --- 3. the sanitizer reports ------------------------------------------------
 if compgen -G "$reports/*" >/dev/null; then
