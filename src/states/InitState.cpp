@@ -4,6 +4,8 @@
 #include "framework/ImGuiWrapper.hpp"
 #include "framework/StateStack.hpp"
 
+#include <SFML/Window/Event.hpp>
+
 namespace quelvo
 {
 
@@ -27,7 +29,8 @@ void centreCaption(sf::Text& caption)
 
 InitState::InitState(StateStack& stack, Context& context)
     : State(stack, context), mPhase(0), mStudioLogo(), mEngineLogo(), mLoadingBuffer(),
-      mEngineBuffer(), mLogo(), mSound(), mFont(), mCaption(), mElapsed(sf::Time::Zero)
+      mEngineBuffer(), mLogo(), mSound(), mFont(), mCaption(), mElapsed(sf::Time::Zero),
+      mCloseRequested(false)
 {
     initConfigDefaults();
     createContextObjects();
@@ -87,8 +90,21 @@ void InitState::loadResources()
     mSound.setBuffer(mLoadingBuffer);
 }
 
+bool InitState::handleEvent(const sf::Event& event)
+{
+    if (event.type == sf::Event::Closed)
+        mCloseRequested = true;
+    return State::handleEvent(event);
+}
+
 bool InitState::update(const sf::Time& dt)
 {
+    // A close in the step of the hand-over: the queued Clear is applied
+    // before the hand-over's Pop and Push, which would bring the animator
+    // up on an emptied stack and lose the close.
+    if (mCloseRequested)
+        return false;
+
     mElapsed += dt;
     switch (mPhase)
     {

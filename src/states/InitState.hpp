@@ -23,6 +23,9 @@ public:
     InitState(StateStack& stack, Context& context);
     ~InitState() override;
 
+    /// As every state: a Closed event queues a Clear. Remembered too, so
+    /// that the hand-over of the same step does not bring up the animator.
+    bool handleEvent(const sf::Event& event) override;
     bool update(const sf::Time& dt) override;
     void draw() override;
 
@@ -44,6 +47,7 @@ private:
     sf::Font mFont;
     sf::Text mCaption;
     sf::Time mElapsed;
+    bool mCloseRequested;
 };
 
 } // namespace quelvo

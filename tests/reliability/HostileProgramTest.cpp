@@ -569,10 +569,11 @@ TEST_P(HostileProgram, EndsAsExpectedWithValidSettings)
         hostile.check(run);
 }
 
-// A close request that arrives in the step in which the start-up screen hands over to the
-// animator is lost: the stack applies the Clear, then the start-up screen's own Pop and Push, and
-// the animator runs on. About two starts in five lose a close sent as soon as the window shows.
-// Disabled until that is decided.
+// A close request that arrived in the step in which the start-up screen hands over to the
+// animator used to be lost (the Clear was applied before the hand-over's Pop and Push); the
+// start-up screen now keeps it, tested in-process. One moment still loses a close by design: the
+// program's first step, in which no screen exists yet to receive events. A close sent as soon as
+// the window shows can land there, so this probe stays disabled.
 TEST(HostileProgramClose, DISABLED_ACloseAsSoonAsTheWindowShowsEndsTheProgram)
 {
     for (int i = 0; i < 10; ++i)

@@ -5,6 +5,7 @@
 
 #include <SFML/Graphics/Image.hpp>
 #include <SFML/Graphics/Texture.hpp>
+#include <SFML/Window/Event.hpp>
 #include <gtest/gtest.h>
 #include <imgui.h>
 #include <nlohmann/json.hpp>
@@ -172,4 +173,22 @@ TEST_F(InitStateTest, WrongTypeEndsConstructionWithTheLibrarysError)
     open(R"({"skipLogos": "yes"})");
     EXPECT_THROW(InitState(*stack, *context), json::type_error);
     EXPECT_EQ(context->config.getJson()["skipLogos"], "yes");
+}
+
+TEST_F(InitStateTest, CloseInTheStepOfTheHandOverIsNotLost)
+{
+    open(R"({"skipLogos": true})");
+    stack->pushState("InitState");
+    stack->update(scStep);
+    context->postUpdate(scStep);
+    ASSERT_FALSE(stack->isEmpty());
+
+    sf::Event closed{};
+    closed.type = sf::Event::Closed;
+    context->handleEvent(closed);
+    stack->handleEvent(closed);
+    context->preUpdate(scStep);
+    stack->update(scStep);
+    context->postUpdate(scStep);
+    EXPECT_TRUE(stack->isEmpty()) << "the animator must not come up after the close";
 }
