@@ -6,7 +6,7 @@
 #   2. the same suite on a second build with the address and undefined-
 #      behaviour sanitizers (build-asan/), where any memory error, undefined
 #      behaviour or leak of the program's own code fails it, also in the
-#      program the tests start;
+#      program the tests start; a self-test that draws one window goes first;
 #   3. the sanitizer reports of that run, which fail the suite by themselves.
 # Usage: run-tests.sh [build dir] [jobs]. ASAN_BUILD_DIR names the second
 # tree, FUZZ_SECONDS the time of each fuzz target (10 s).
@@ -16,9 +16,12 @@ build_dir=$(cd "${1:-build}" && pwd)
 jobs=${2:-2}
 asan_dir=${ASAN_BUILD_DIR:-$root/build-asan}
 
+# -noreset: by default the X server resets when its last client leaves, and
+# a test that connects during the reset fails to open the display (about one
+# start in ten when tests connect one after another).
 run_ctest() {
   if [ -z "${DISPLAY:-}" ]; then
-    xvfb-run -a -s "-screen 0 1280x720x24" ctest "$@"
+    xvfb-run -a -s "-screen 0 1280x720x24 -noreset" ctest "$@"
   else
     ctest "$@"
   fi
@@ -62,8 +65,18 @@ mkdir -p "$reports"
 export ASAN_OPTIONS="detect_leaks=1:halt_on_error=1:detect_stack_use_after_return=1:check_initialization_order=1:strict_init_order=1:strict_string_checks=1:intercept_tls_get_addr=0:log_path=$reports/asan:log_exe_name=1"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:report_error_type=1:log_path=$reports/ubsan:log_exe_name=1"
 export LSAN_OPTIONS="suppressions=$root/tools/lsan.supp:print_suppressions=0"
-echo "=== Suite on $asan_dir (address and undefined-behaviour sanitizers)"
-(cd "$asan_dir" && run_ctest --output-on-failure -j "$jobs" $retry) || status=1
+# First a window drawn and closed with nothing else: when the GL driver's own
+# allocations get past the set-up above, this says so by name instead of
+# failing every window test with a leak of an unknown module.
+echo "=== Sanitizer self-test (a window under the leak checker)"
+if ! (cd "$asan_dir" && run_ctest --output-on-failure -R '^SanitizerSelfTest\.'); then
+  echo "The sanitizer set-up does not hold on this machine: see the report of" \
+       "murvane_gl_selftest below; the suite on $asan_dir is not run." >&2
+  status=1
+else
+  echo "=== Suite on $asan_dir (address and undefined-behaviour sanitizers)"
+  (cd "$asan_dir" && run_ctest --output-on-failure -j "$jobs" -E '^SanitizerSelfTest\.' $retry) || status=1
+fi
 
 # --- 3. the sanitizer reports ------------------------------------------------
 if compgen -G "$reports/*" >/dev/null; then
