@@ -13,8 +13,8 @@
 #include <nlohmann/json.hpp>
 
 #include <cmath>
-#include <map>
 #include <optional>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -178,7 +178,7 @@ void runTyped(JsonFileWrapper& wrapper, int operation, const std::string& key,
 }
 
 void runOperation(JsonFileWrapper& wrapper, FuzzedDataProvider& input,
-                  std::map<std::string, bool>& mutators)
+                  std::set<std::string>& mutators)
 {
     const int operation = input.ConsumeIntegralInRange(0, 4);
     const std::string key = makeKey(input);
@@ -188,7 +188,7 @@ void runOperation(JsonFileWrapper& wrapper, FuzzedDataProvider& input,
         try
         {
             wrapper.setMutator(key, makeMutator(input));
-            mutators[key] = true;
+            mutators.insert(key);
         }
         catch (const json::exception&)
         {
@@ -253,7 +253,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::optional<json> last;
     {
         JsonFileWrapper wrapper(path.string());
-        std::map<std::string, bool> mutators;
+        std::set<std::string> mutators;
         for (int i = 0; i < scMaxOperations && input.remaining_bytes() > 0; ++i)
         {
             try

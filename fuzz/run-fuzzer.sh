@@ -5,6 +5,9 @@
 # coverage collect in <work>/corpus, findings in
 # <work>/artifacts. Exits non-zero on a finding (pipefail keeps the
 # target's status through the tee).
+# By hand, give a target a folder of your own first: libFuzzer adds the
+# inputs it finds to the first folder it is given, and fuzz/corpus/ holds
+# only chosen seeds (found/: a minimal set merged from longer runs).
 set -euo pipefail
 binary=$1
 seeds=$2
