@@ -1,12 +1,13 @@
 #include "InProcessCases.hpp"
 
 #include "BenchSupport.hpp"
+#include "animator/Canvas.hpp"
+#include "animator/SheetBrowser.hpp"
 #include "framework/Application.hpp"
 #include "framework/Context.hpp"
 #include "framework/ImGuiSfml.hpp"
 #include "framework/ImGuiWrapper.hpp"
 #include "framework/StateStack.hpp"
-#include "states/MenuState.hpp"
 
 #include <SFML/Graphics/Image.hpp>
 #include <SFML/Graphics/RenderWindow.hpp>
@@ -24,28 +25,11 @@
 #include <iostream>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace quelvo
 {
-
-/// The animator's insides, reached through the friendship MenuState grants its tests' inspector
-/// class; the benchmark is a program of its own, so it brings its own definition of that class.
-class MenuStateInspector
-{
-public:
-    explicit MenuStateInspector(MenuState& state) : s(state) {}
-
-    char* filesPath() { return s.mFilesPath; }
-    std::string& fileName() { return s.mFileName; }
-    sf::Vector2u sheetSize() const { return s.mSheetTexture.getSize(); }
-    void forgetSheet() { s.mSheetTexture = sf::Texture(); }
-    bool buildFileList() { return s.buildFileList(); }
-    bool openFile() { return s.openFile(); }
-
-private:
-    MenuState& s;
-};
 
 namespace bench
 {
@@ -178,26 +162,17 @@ int runOpenSheet(const std::string& tree, const char* argv0, const std::string& 
     PHYSFS_init(argv0);
     int status = 0;
     {
-        // Every setting as InitState gives it, except that no sheet is opened at start.
-        Context context("json/config.json");
-        JsonFileWrapper& config = context.config;
-        config.set<bool>("/skipLogos", true);
-        config.set<std::string>("/filePath", folder);
-        config.set<int>("/background/r", 128);
-        config.set<int>("/background/g", 200);
-        config.set<int>("/background/b", 196);
-        config.set<int>("/selectedStyle", 0);
-        config.set<int>("/selectedPose", 7);
-        config.set<int>("/selectedFile", -1);
-        config.set<std::string>("/filterText", "");
-        config.set<int>("/frameSpeed", 6);
-        config.set<int>("/zoomLevel", 4);
-        context.window.create(sf::VideoMode(1280, 720, 32), "Murvane", scWindowStyle);
-        context.attach<ImGuiWrapper>(context.window);
-        context.postUpdate(scStep);
-        StateStack stack(context);
-        MenuState state(stack, context);
-        MenuStateInspector inspector(state);
+        // The window the tool opens; the sheet goes through the animator's own browser and
+        // canvas, as a pick in the file list takes it.
+        sf::RenderWindow window(sf::VideoMode(1280, 720, 32), "Murvane", scWindowStyle);
+        SheetBrowser browser(folder, "", 0);
+        std::optional<Canvas> canvas;
+        const auto openSheet = [&]
+        {
+            const SheetBrowser::Sheet sheet = browser.read(scBigSheetName);
+            return sheet.opened && sheet.refusal.empty() &&
+                   canvas->loadSheet(sheet.bytes.data(), sheet.bytes.size());
+        };
 
         const std::string path = folder + "/" + scBigSheetName;
         sf::Texture floorTexture;
@@ -208,9 +183,9 @@ int runOpenSheet(const std::string& tree, const char* argv0, const std::string& 
         };
         const auto mount = [&](const std::string& where)
         {
-            std::snprintf(inspector.filesPath(), MenuState::scFilesPathSize, "%s", where.c_str());
-            inspector.fileName() = scBigSheetName;
-            return inspector.buildFileList();
+            std::snprintf(browser.folderField(), SheetBrowser::scFolderFieldSize, "%s",
+                          where.c_str());
+            return browser.search();
         };
 
         const std::array<const char*, 3> cases = {"floor", "folder", "archive"};
@@ -224,7 +199,7 @@ int runOpenSheet(const std::string& tree, const char* argv0, const std::string& 
                 Clock::time_point start;
                 // Each case starts without a texture, so each shows that it decoded.
                 floorTexture = sf::Texture();
-                inspector.forgetSheet();
+                canvas.emplace(4, sf::Color(128, 200, 196));
                 if (name == "floor")
                 {
                     start = Clock::now();
@@ -239,8 +214,7 @@ int runOpenSheet(const std::string& tree, const char* argv0, const std::string& 
                         break;
                     }
                     start = Clock::now();
-                    opened =
-                        inspector.openFile() && inspector.sheetSize() == sf::Vector2u(4096, 4096);
+                    opened = openSheet() && canvas->getSheetSize() == sf::Vector2u(4096, 4096);
                 }
                 const double taken = secondsBetween(start, Clock::now());
                 if (!opened)

@@ -8,8 +8,9 @@
 // a sanitizer report or a frame outside its pose is a finding.
 
 #include "FuzzSupport.hpp"
+#include "animator/Animation.hpp"
+#include "animator/SheetLayout.hpp"
 #include "framework/Utility.hpp"
-#include "states/SheetLayout.hpp"
 
 #include <fuzzer/FuzzedDataProvider.h>
 #include <nlohmann/json.hpp>
@@ -38,123 +39,89 @@ int storedIndex(FuzzedDataProvider& input)
                                : input.ConsumeIntegral<int>();
 }
 
-bool isIndexOf(int index, const std::vector<std::string>& list)
-{
-    return index >= 0 && static_cast<std::size_t>(index) < list.size();
-}
-
-// The animator's selection and clock, with its update rules.
-class Animator
+// The animator's own animation, checked after every call: the frame stays
+// inside its pose, a pause at the end only happens to a pose that does not
+// loop, and the cell shown is one grid step of the sheet, on the sheet.
+class Checked
 {
 public:
-    Animator(const json& layouts, sf::Vector2u sheetSize) : mLayouts(layouts), mSheet(sheetSize)
+    Checked(const json& layouts, sf::Vector2u sheetSize, int speed)
+        : mAnimation(layouts, speed), mSheet(sheetSize)
     {
-        mStyles = keysOf(mLayouts);
     }
 
     void choose(int style, int pose)
     {
-        if (style < 0)
-            return;
-        if (isIndexOf(style, mStyles))
-            mStyleName = mStyles[static_cast<std::size_t>(style)];
-        if (!mStyleName.empty() && pose >= 0)
-        {
-            mPoses = keysOf(styleOf(mLayouts, mStyleName).at("poses"));
-            if (isIndexOf(pose, mPoses))
-                mPoseName = mPoses[static_cast<std::size_t>(pose)];
-        }
-        updateFrame(true);
+        mAnimation.restoreSelection(style, pose);
+        check();
     }
 
     void pickStyle(int index)
     {
-        if (!isIndexOf(index, mStyles))
-            return;
-        mStyleName = mStyles[static_cast<std::size_t>(index)];
-        mPoses = keysOf(styleOf(mLayouts, mStyleName).at("poses"));
-        mPoseName = mPoses.empty() ? std::string() : mPoses.front();
-        updateFrame(true);
+        mAnimation.pickStyle(index);
+        check();
     }
 
     void pickPose(int index)
     {
-        if (!isIndexOf(index, mPoses))
-            return;
-        mPoseName = mPoses[static_cast<std::size_t>(index)];
-        updateFrame(true);
+        mAnimation.pickPose(index);
+        check();
     }
 
     void play()
     {
-        const std::size_t count = poseChosen() ? frameCountOf(pose()) : 0;
-        if (count > 0 && static_cast<std::size_t>(mFrame) == count - 1)
-        {
-            if (loopsOf(pose()))
-                mPaused = false;
-            else
-                updateFrame(true);
-        }
-        else
-        {
-            mPaused = false;
-        }
+        mAnimation.play();
+        check();
     }
 
-    void pause() { mPaused = true; }
+    void pause() { mAnimation.pause(); }
 
     // The frame slider, which offers the pose's frames only.
     void showFrame(FuzzedDataProvider& input)
     {
-        if (!poseChosen())
-            return;
-        const std::size_t count = frameCountOf(pose());
+        const std::size_t count = mAnimation.frameCount();
         if (count == 0)
             return;
         const int last = static_cast<int>(std::min<std::size_t>(count, INT32_MAX) - 1);
-        mFrame = input.ConsumeIntegralInRange(0, last);
+        mAnimation.setFrame(input.ConsumeIntegralInRange(0, last));
+        check();
     }
 
-    void setSpeed(int speed) { mSpeed = speed; }
+    void setSpeed(int speed) { mAnimation.setFrameSpeed(speed); }
 
     void step(float seconds)
     {
-        if (!mPaused && poseChosen() && unplayableReason(style(), pose()).empty())
+        const bool wasPaused = mAnimation.isPaused();
+        mAnimation.update(sf::seconds(seconds));
+        if (mAnimation.hasPose() && mAnimation.unplayableNote().empty())
         {
-            stepFrameClock(pose(), seconds, mSpeed, mFrame, mFrameTime, mPaused);
-            FUZZ_REQUIRE(mFrame >= 0 && static_cast<std::size_t>(mFrame) < frameCountOf(pose()));
-            if (mPaused)
-                FUZZ_REQUIRE(!loopsOf(pose()) &&
-                             static_cast<std::size_t>(mFrame) == frameCountOf(pose()) - 1);
+            const int frame = mAnimation.frame();
+            const std::size_t count = mAnimation.frameCount();
+            FUZZ_REQUIRE(frame >= 0 && static_cast<std::size_t>(frame) < count);
+            if (mAnimation.isPaused() && !wasPaused)
+            {
+                const json& pose =
+                    poseOf(mLayouts(), mAnimation.styleName(), mAnimation.poseName());
+                FUZZ_REQUIRE(!loopsOf(pose) && static_cast<std::size_t>(frame) == count - 1);
+            }
         }
-        updateFrame(false);
+        check();
     }
 
 private:
-    bool poseChosen() const { return !mStyleName.empty() && !mPoseName.empty(); }
-    const json& style() const { return styleOf(mLayouts, mStyleName); }
-    const json& pose() const { return poseOf(mLayouts, mStyleName, mPoseName); }
+    const json& mLayouts() const { return mAnimation.getLayouts(); }
 
-    void updateFrame(bool reset)
+    void check()
     {
-        if (reset)
-        {
-            mPaused = false;
-            mFrame = 0;
-        }
-        if (!poseChosen())
+        const sf::IntRect rect = mAnimation.currentCell(mSheet);
+        if (!mAnimation.hasPose() || rect == sf::IntRect())
             return;
-        const sf::Vector2i grid = gridOf(style());
-        const std::size_t count = frameCountOf(pose());
-        if (grid.x < 1 || grid.y < 1 || count == 0)
-            return;
-        const int last = static_cast<int>(std::min<std::size_t>(count, INT32_MAX) - 1);
-        const int frame = std::clamp(mFrame, 0, last);
-        const int cell = cellOf(pose(), static_cast<std::size_t>(frame));
-        const sf::IntRect rect = cellRect(mSheet, grid, cell);
-
-        // Every cell is one grid step of the sheet, and a cell of the grid
-        // lies on the sheet.
+        const json& style = styleOf(mLayouts(), mAnimation.styleName());
+        const json& pose = poseOf(mLayouts(), mAnimation.styleName(), mAnimation.poseName());
+        const sf::Vector2i grid = gridOf(style);
+        const int last = static_cast<int>(std::min<std::size_t>(frameCountOf(pose), INT32_MAX) - 1);
+        const int cell =
+            cellOf(pose, static_cast<std::size_t>(std::clamp(mAnimation.frame(), 0, last)));
         FUZZ_REQUIRE(rect.width == static_cast<int>(mSheet.x / static_cast<unsigned>(grid.x)));
         FUZZ_REQUIRE(rect.height == static_cast<int>(mSheet.y / static_cast<unsigned>(grid.y)));
         const long long cells = static_cast<long long>(grid.x) * grid.y;
@@ -166,16 +133,8 @@ private:
         }
     }
 
-    const json& mLayouts;
+    Animation mAnimation;
     sf::Vector2u mSheet;
-    std::vector<std::string> mStyles;
-    std::vector<std::string> mPoses;
-    std::string mStyleName;
-    std::string mPoseName;
-    int mFrame = 0;
-    float mFrameTime = 0.f;
-    bool mPaused = false;
-    int mSpeed = 6;
 };
 
 } // namespace
@@ -194,9 +153,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const int pose = storedIndex(input);
         const sf::Vector2u sheet(input.ConsumeIntegralInRange(0u, 1u << 14),
                                  input.ConsumeIntegralInRange(0u, 1u << 14));
-        Animator animator(layouts, sheet);
-        animator.setSpeed(input.ConsumeBool() ? input.ConsumeIntegralInRange(-2, 60)
-                                              : input.ConsumeIntegral<int>());
+        Checked animator(layouts, sheet,
+                         input.ConsumeBool() ? input.ConsumeIntegralInRange(-2, 60)
+                                             : input.ConsumeIntegral<int>());
         animator.choose(style, pose);
 
         for (int i = 0; i < scMaxSteps && input.remaining_bytes() > 0; ++i)

@@ -1,5 +1,6 @@
 #include "states/InitState.hpp"
 
+#include "animator/AnimatorSettings.hpp"
 #include "framework/Context.hpp"
 #include "framework/ImGuiWrapper.hpp"
 #include "framework/StateStack.hpp"
@@ -34,7 +35,7 @@ InitState::InitState(StateStack& stack, Context& context)
 {
     initConfigDefaults();
     createContextObjects();
-    if (getContext().config.get<bool>("/skipLogos"))
+    if (getContext().config.get<bool>(AnimatorSettings::scSkipLogosKey))
         mPhase = 3;
     else
         loadResources();
@@ -44,18 +45,7 @@ InitState::~InitState() = default;
 
 void InitState::initConfigDefaults()
 {
-    JsonFileWrapper& config = getContext().config;
-    config.initDefault<bool>("/skipLogos", false);
-    config.initDefault<std::string>("/filePath", "textures/examples");
-    config.initDefault<int>("/background/r", 128);
-    config.initDefault<int>("/background/g", 200);
-    config.initDefault<int>("/background/b", 196);
-    config.initDefault<int>("/selectedStyle", 0);
-    config.initDefault<int>("/selectedPose", 7);
-    config.initDefault<int>("/selectedFile", 0);
-    config.initDefault<std::string>("/filterText", "");
-    config.initDefault<int>("/frameSpeed", 6);
-    config.initDefault<int>("/zoomLevel", 4);
+    AnimatorSettings::applyDefaults(getContext().config);
 }
 
 void InitState::createContextObjects()
@@ -138,7 +128,7 @@ bool InitState::update(const sf::Time& dt)
         break;
 
     default:
-        getContext().config.set<bool>("/skipLogos", true);
+        getContext().config.set<bool>(AnimatorSettings::scSkipLogosKey, true);
         requestStackPop();
         requestStackPush("MenuState");
         break;

@@ -19,34 +19,42 @@
 namespace quelvo
 {
 
-/// The screen's insides, for its tests.
+/// The screen as its tests look at it, through the parts' public functions.
+/// A name given through fileName() is opened by openFile(), as the file
+/// list does it.
 class MenuStateInspector
 {
 public:
     explicit MenuStateInspector(MenuState& state) : s(state) {}
 
-    const sf::View& view() const { return s.mView; }
-    int zoomLevel() const { return s.mZoomLevel; }
-    const std::vector<std::string>& files() const { return s.mFiles; }
-    std::string& fileName() { return s.mFileName; }
-    int& currentFrame() { return s.mCurrentFrame; }
-    bool& paused() { return s.mPaused; }
-    float frameTime() const { return s.mFrameTime; }
-    sf::IntRect textureRect() const { return s.mTextureRect; }
-    sf::Vector2f origin() const { return s.mSheetSprite.getOrigin(); }
-    sf::Vector2u sheetSize() const { return s.mSheetTexture.getSize(); }
-    char* filesPath() { return s.mFilesPath; }
-    const float* backgroundEdit() const { return s.mBackgroundEdit; }
-    sf::Color background() const { return s.mBackgroundColor; }
-    const std::string& styleName() const { return s.mStyleName; }
-    const std::string& poseName() const { return s.mPoseName; }
-    const std::vector<std::string>& poses() const { return s.mPoses; }
-    bool buildFileList() { return s.buildFileList(); }
-    bool openFile() { return s.openFile(); }
-    void updateAnimFrame(bool reset) { s.updateAnimFrame(reset); }
+    const sf::View& view() const { return s.getCanvas().getView(); }
+    int zoomLevel() const { return s.getCanvas().getZoomLevel(); }
+    const std::vector<std::string>& files() const { return s.getBrowser().files(); }
+    std::string& fileName()
+    {
+        mName = s.getFileName();
+        return mName;
+    }
+    int currentFrame() const { return s.getAnimation().frame(); }
+    void setFrame(int frame) { s.getAnimation().setFrame(frame); }
+    bool paused() const { return s.getAnimation().isPaused(); }
+    void pause() { s.getAnimation().pause(); }
+    float frameTime() const { return s.getAnimation().frameTime(); }
+    sf::IntRect textureRect() const { return s.getCanvas().getCell(); }
+    sf::Vector2f origin() const { return s.getCanvas().getCellOrigin(); }
+    sf::Vector2u sheetSize() const { return s.getCanvas().getSheetSize(); }
+    char* filesPath() { return s.getBrowser().folderField(); }
+    const float* backgroundEdit() const { return s.getPanel().getBackgroundEdit(); }
+    sf::Color background() const { return s.getCanvas().getBackground(); }
+    const std::string& styleName() const { return s.getAnimation().styleName(); }
+    const std::string& poseName() const { return s.getAnimation().poseName(); }
+    const std::vector<std::string>& poses() const { return s.getAnimation().poses(); }
+    bool buildFileList() { return s.getBrowser().search(); }
+    bool openFile() { return s.openSheet(mName); }
 
 private:
     MenuState& s;
+    std::string mName;
 };
 
 namespace test

@@ -109,8 +109,8 @@ TEST_F(MenuStateTest, UndecodableFileKeepsThePreviousImageAndRestarts)
     for (const char* name : {"empty.png", "junk.png", "truncated.png", "header.png"})
     {
         SCOPED_TRACE(name);
-        screen.currentFrame() = 2;
-        screen.paused() = true;
+        screen.setFrame(2);
+        screen.pause();
         screen.fileName() = name;
         EXPECT_TRUE(screen.openFile()) << "it opens; only decoding fails";
         EXPECT_EQ(screen.sheetSize(), sf::Vector2u(64, 32));

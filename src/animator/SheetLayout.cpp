@@ -1,4 +1,4 @@
-#include "states/SheetLayout.hpp"
+#include "animator/SheetLayout.hpp"
 
 #include "framework/JsonFileWrapper.hpp"
 

@@ -1,4 +1,4 @@
-#include "states/TextFilter.hpp"
+#include "animator/TextFilter.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,108 @@
+#pragma once
+
+#include <SFML/Graphics/Rect.hpp>
+#include <SFML/System/Time.hpp>
+#include <SFML/System/Vector2.hpp>
+#include <nlohmann/json.hpp>
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace quelvo
+{
+
+/// The animation of one pose of a sheet style: the layouts, the selected
+/// style and pose, the current frame, play/pause, the speed and the frame
+/// clock. Knows nothing of windows or the UI; lookups in the layouts raise
+/// the JSON library's errors as the layout functions do.
+///
+/// Selections are kept as the panel's combos hold them: an index into the
+/// name list (possibly outside it, as stored) and the name it chose (empty
+/// when none).
+class Animation
+{
+public:
+    /// The animation over `layouts`, nothing selected, playing, at frame 0.
+    /// Throws the JSON library's type error when `layouts` is not an object.
+    explicit Animation(nlohmann::json layouts = nlohmann::json::object(), int frameSpeed = 6);
+
+    /// Selects the stored style and pose. A negative style index selects
+    /// nothing; a negative pose index, or an index outside its list, selects
+    /// no pose. The indices are kept as given (so they are stored back as
+    /// they were); the animation is not restarted.
+    void restoreSelection(int styleIndex, int poseIndex);
+
+    /// Picks style `index` (inside the list), fills the pose list, selects
+    /// its first pose (none when it has none) and restarts.
+    void pickStyle(int index);
+
+    /// Picks pose `index` (inside the list) and restarts.
+    void pickPose(int index);
+
+    /// The play button: plays on, except on the last frame of a pose that
+    /// does not loop, where it restarts.
+    void play();
+
+    /// The pause button.
+    void pause() { mPaused = true; }
+
+    /// Back to frame 0, playing; the gathered time is kept.
+    void restart();
+
+    /// Shows `frame`, clamped to the pose's frames; ignored without frames.
+    void setFrame(int frame);
+
+    /// Frames per second; any value (0 stands still, negative steps every
+    /// update).
+    void setFrameSpeed(int frameSpeed) { mFrameSpeed = frameSpeed; }
+
+    /// One update step of `dt`: gathers time and moves at most one frame,
+    /// wrapping or pausing at the end as the pose's "loop" says. Does nothing
+    /// while paused, without a pose, or for a pose that cannot be played.
+    void update(sf::Time dt);
+
+    /// The cell to show of a sheet of `sheetSize` pixels: empty without a
+    /// playable pose. The current frame is clamped to the pose.
+    sf::IntRect currentCell(const sf::Vector2u& sheetSize) const;
+
+    /// Why the panel cannot play the selection ("This style has no poses.",
+    /// a grid without cells, a pose without frames), or an empty text.
+    std::string unplayableNote() const;
+
+    /// The layout document the animation plays from.
+    const nlohmann::json& getLayouts() const { return mLayouts; }
+    const std::vector<std::string>& styles() const { return mStyles; }
+    const std::vector<std::string>& poses() const { return mPoses; }
+    int selectedStyle() const { return mSelectedStyle; }
+    int selectedPose() const { return mSelectedPose; }
+    const std::string& styleName() const { return mStyleName; }
+    const std::string& poseName() const { return mPoseName; }
+    /// True when a style and one of its poses are selected.
+    bool hasPose() const { return !mStyleName.empty() && !mPoseName.empty(); }
+    /// Entries of the selected pose's "frames"; 0 without a pose.
+    std::size_t frameCount() const;
+    int frame() const { return mFrame; }
+    bool isPaused() const { return mPaused; }
+    int frameSpeed() const { return mFrameSpeed; }
+    /// Seconds gathered towards the next frame.
+    float frameTime() const { return mFrameTime; }
+
+private:
+    const nlohmann::json& style() const;
+    const nlohmann::json& pose() const;
+
+    nlohmann::json mLayouts;
+    std::vector<std::string> mStyles;
+    int mSelectedStyle;
+    std::string mStyleName;
+    std::vector<std::string> mPoses;
+    int mSelectedPose;
+    std::string mPoseName;
+    int mFrame;
+    bool mPaused;
+    int mFrameSpeed;
+    float mFrameTime;
+};
+
+} // namespace quelvo

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "framework/JsonFileWrapper.hpp"
+
+#include <string>
+
+namespace quelvo
+{
+
+/// Every value the animator keeps in the settings document between runs,
+/// with its key and its default side by side. The start-up state applies
+/// the defaults; the animator reads the values when it starts and stores them
+/// when it ends.
+struct AnimatorSettings
+{
+    static constexpr const char* scSkipLogosKey = "/skipLogos";
+    static constexpr const char* scFilePathKey = "/filePath";
+    static constexpr const char* scBackgroundRedKey = "/background/r";
+    static constexpr const char* scBackgroundGreenKey = "/background/g";
+    static constexpr const char* scBackgroundBlueKey = "/background/b";
+    static constexpr const char* scSelectedStyleKey = "/selectedStyle";
+    static constexpr const char* scSelectedPoseKey = "/selectedPose";
+    static constexpr const char* scSelectedFileKey = "/selectedFile";
+    static constexpr const char* scFilterTextKey = "/filterText";
+    static constexpr const char* scFrameSpeedKey = "/frameSpeed";
+    static constexpr const char* scZoomLevelKey = "/zoomLevel";
+
+    bool skipLogos = false;
+    std::string filePath = "textures/examples";
+    int backgroundRed = 128;
+    int backgroundGreen = 200;
+    int backgroundBlue = 196;
+    int selectedStyle = 0;
+    int selectedPose = 7;
+    int selectedFile = 0;
+    std::string filterText;
+    int frameSpeed = 6;
+    int zoomLevel = 4;
+
+    /// Makes every key hold a value of its type, the default where there is
+    /// none, in the order of the members above. Throws the JSON library's type
+    /// error at the first key whose value has the wrong kind.
+    static void applyDefaults(JsonFileWrapper& config);
+
+    /// The animator's values as stored (the start-up flag is the start-up
+    /// state's and is left at its default). Every key must exist.
+    static AnimatorSettings read(const JsonFileWrapper& config);
+
+    /// Stores the animator's values: the folder, the background, the
+    /// selections, the speed, the zoom, then the filter text.
+    void write(JsonFileWrapper& config) const;
+};
+
+} // namespace quelvo

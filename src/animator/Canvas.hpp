@@ -1,0 +1,73 @@
+#pragma once
+
+#include <SFML/Graphics/Color.hpp>
+#include <SFML/Graphics/Drawable.hpp>
+#include <SFML/Graphics/Rect.hpp>
+#include <SFML/Graphics/Sprite.hpp>
+#include <SFML/Graphics/Texture.hpp>
+#include <SFML/Graphics/View.hpp>
+
+#include <cstddef>
+
+namespace quelvo
+{
+
+/// The 960 x 720 canvas at the target's top-left corner: the background,
+/// and one cell of the sheet centred and magnified by the zoom level. The
+/// rest of the target to its right is filled with the window colour, behind
+/// the control panel.
+class Canvas : public sf::Drawable
+{
+public:
+    static constexpr int scMinZoomLevel = 1;
+    static constexpr int scMaxZoomLevel = 8;
+    static constexpr unsigned int scWidth = 960;
+    static constexpr unsigned int scHeight = 720;
+
+    /// A canvas at `zoomLevel` (clamped to the slider's range: a stored zoom
+    /// outside it must not reach the view) over `background`, whose alpha is
+    /// taken as opaque. The view's size is divided in reals at first.
+    Canvas(int zoomLevel, sf::Color background);
+
+    /// True when the window pixel (x, y) lies on the canvas: left and top
+    /// edges included, right and bottom excluded.
+    static bool contains(int x, int y);
+
+    /// Sets the zoom level, clamped to 1..8, and sizes the view by integer
+    /// division, as the wheel and the slider have always done.
+    void setZoomLevel(int zoomLevel);
+    int getZoomLevel() const { return mZoomLevel; }
+
+    /// One wheel step: up (positive) zooms in, down (negative) out, within the
+    /// range; any step resizes the view.
+    void zoomByWheel(float delta);
+
+    void setBackground(sf::Color background);
+    sf::Color getBackground() const { return mBackground; }
+
+    /// Replaces the sheet with the image in `bytes`; an image that does not
+    /// decode leaves the sheet as it was. Returns whether it decoded.
+    bool loadSheet(const void* bytes, std::size_t size);
+    sf::Vector2u getSheetSize() const { return mSheet.getSize(); }
+
+    /// Shows `cell` of the sheet centred on the canvas; an empty one shows
+    /// only the background.
+    void showCell(const sf::IntRect& cell);
+    sf::IntRect getCell() const { return mSprite.getTextureRect(); }
+
+    const sf::View& getView() const { return mView; }
+    /// The shown cell's origin: its centre, rounded down.
+    sf::Vector2f getCellOrigin() const { return mSprite.getOrigin(); }
+
+protected:
+    void draw(sf::RenderTarget& target, sf::RenderStates states) const override;
+
+private:
+    sf::View mView;
+    int mZoomLevel;
+    sf::Color mBackground;
+    sf::Texture mSheet;
+    sf::Sprite mSprite;
+};
+
+} // namespace quelvo

@@ -1,0 +1,213 @@
+#include "animator/ControlPanel.hpp"
+
+#include "animator/Animation.hpp"
+#include "animator/Canvas.hpp"
+#include "animator/SheetBrowser.hpp"
+
+#include <imgui.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace quelvo
+{
+
+namespace
+{
+
+sf::Uint8 toByte(float component)
+{
+    return static_cast<sf::Uint8>(std::clamp(component, 0.f, 1.f) * 255.f);
+}
+
+bool nameAt(void* data, int index, const char** text)
+{
+    const auto& names = *static_cast<const std::vector<std::string>*>(data);
+    if (index < 0 || static_cast<std::size_t>(index) >= names.size())
+        return false;
+    *text = names[static_cast<std::size_t>(index)].c_str();
+    return true;
+}
+
+// The UI library hands its item getters a mutable pointer; nameAt only reads.
+void* listData(const std::vector<std::string>& names)
+{
+    return const_cast<std::vector<std::string>*>(&names);
+}
+
+bool isIndexOf(int index, const std::vector<std::string>& list)
+{
+    return index >= 0 && static_cast<std::size_t>(index) < list.size();
+}
+
+// A modal popup sized to its message and centred in the window, up until
+// its "Ok" is pressed.
+void drawErrorPopup(const char* id, const char* message)
+{
+    if (ImGui::BeginPopupModal(id, nullptr, ImGuiWindowFlags_AlwaysAutoResize))
+    {
+        ImGui::Text("%s", message);
+        if (ImGui::Button("Ok"))
+            ImGui::CloseCurrentPopup();
+        ImGui::EndPopup();
+    }
+}
+
+// A button showing the whole texture at its pixel size, with the style's
+// frame padding, a transparent background and no tint. Its ID comes from the
+// texture object, so two textures (even two empty ones) give two buttons.
+bool imageButton(const sf::Texture& texture)
+{
+    const sf::Vector2u size = texture.getSize();
+    const auto textureId =
+        reinterpret_cast<ImTextureID>(static_cast<std::intptr_t>(texture.getNativeHandle()));
+    ImGui::PushID(&texture);
+    const bool pressed = ImGui::ImageButton(
+        textureId, ImVec2(static_cast<float>(size.x), static_cast<float>(size.y)), ImVec2(0.f, 0.f),
+        ImVec2(1.f, 1.f), -1, ImVec4(0.f, 0.f, 0.f, 0.f), ImVec4(1.f, 1.f, 1.f, 1.f));
+    ImGui::PopID();
+    return pressed;
+}
+
+} // namespace
+
+ControlPanel::ControlPanel(Animation& animation, Canvas& canvas, SheetBrowser& browser,
+                           OpenSheet openSheet)
+    : mAnimation(animation), mCanvas(canvas), mBrowser(browser), mOpenSheet(std::move(openSheet)),
+      mBackgroundEdit(), mPlayTexture(), mPauseTexture()
+{
+    const sf::Color background = canvas.getBackground();
+    mBackgroundEdit[0] = static_cast<float>(background.r) / 255.f;
+    mBackgroundEdit[1] = static_cast<float>(background.g) / 255.f;
+    mBackgroundEdit[2] = static_cast<float>(background.b) / 255.f;
+    mPlayTexture.loadFromFile("textures/play.png");
+    mPauseTexture.loadFromFile("textures/pause.png");
+}
+
+void ControlPanel::update()
+{
+    ImGui::SetNextWindowPos(ImVec2(970.f, 10.f), ImGuiCond_Appearing, ImVec2(0.f, 0.f));
+    ImGui::SetNextWindowSize(ImVec2(300.f, 700.f), ImGuiCond_Appearing);
+    // The UI library restores a collapsed state from its layout file even for
+    // a window that cannot be collapsed; such a panel could never be opened.
+    ImGui::SetNextWindowCollapsed(false, ImGuiCond_Appearing);
+    ImGui::Begin("Murvane", nullptr,
+                 ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoCollapse);
+
+    if (ImGui::CollapsingHeader("View", ImGuiTreeNodeFlags_DefaultOpen))
+        drawViewSection();
+    if (ImGui::CollapsingHeader("Animation", ImGuiTreeNodeFlags_DefaultOpen))
+        drawAnimationSection();
+    if (ImGui::CollapsingHeader("Files", ImGuiTreeNodeFlags_DefaultOpen))
+    {
+        ImGui::Spacing();
+        ImGui::Spacing();
+        drawFilesSection();
+    }
+
+    ImGui::End();
+}
+
+void ControlPanel::drawViewSection()
+{
+    ImGui::Spacing();
+    ImGui::Spacing();
+
+    int zoomLevel = mCanvas.getZoomLevel();
+    if (ImGui::SliderInt("Zoom Level", &zoomLevel, Canvas::scMinZoomLevel, Canvas::scMaxZoomLevel,
+                         "%d"))
+        mCanvas.setZoomLevel(zoomLevel);
+
+    if (ImGui::ColorEdit3("Background", mBackgroundEdit))
+    {
+        mCanvas.setBackground(sf::Color(toByte(mBackgroundEdit[0]), toByte(mBackgroundEdit[1]),
+                                        toByte(mBackgroundEdit[2])));
+    }
+
+    ImGui::Spacing();
+    ImGui::Spacing();
+}
+
+void ControlPanel::drawAnimationSection()
+{
+    ImGui::Spacing();
+    ImGui::Spacing();
+
+    // The combos act on any pick, the entry already selected included: a
+    // pick restarts the animation. Picking a style above the pose combo fills
+    // the pose list in the same frame.
+    const std::vector<std::string>& styles = mAnimation.styles();
+    int style = mAnimation.selectedStyle();
+    if (ImGui::Combo("Sheet Style", &style, nameAt, listData(styles),
+                     static_cast<int>(styles.size())) &&
+        isIndexOf(style, styles))
+        mAnimation.pickStyle(style);
+
+    const std::vector<std::string>& poses = mAnimation.poses();
+    int pose = mAnimation.selectedPose();
+    if (ImGui::Combo("Pose", &pose, nameAt, listData(poses), static_cast<int>(poses.size())) &&
+        isIndexOf(pose, poses))
+        mAnimation.pickPose(pose);
+
+    const std::string note = mAnimation.unplayableNote();
+    if (!note.empty())
+        ImGui::TextDisabled("%s", note.c_str());
+
+    if (imageButton(mPlayTexture))
+        mAnimation.play();
+    ImGui::SameLine();
+    if (imageButton(mPauseTexture))
+        mAnimation.pause();
+
+    // A pose without frames has no range to slide over.
+    const std::size_t count = mAnimation.frameCount();
+    if (count > 0)
+    {
+        ImGui::SameLine();
+        const int last = static_cast<int>(std::min<std::size_t>(count, INT32_MAX) - 1);
+        int frame = mAnimation.frame();
+        if (ImGui::SliderInt("##Display Frame", &frame, 0, last, "%d"))
+            mAnimation.setFrame(frame);
+    }
+
+    int frameSpeed = mAnimation.frameSpeed();
+    if (ImGui::InputInt("Frame Speed", &frameSpeed, 1, 100))
+        mAnimation.setFrameSpeed(frameSpeed);
+
+    ImGui::Spacing();
+    ImGui::Spacing();
+}
+
+void ControlPanel::drawFilesSection()
+{
+    ImGui::InputText("Files Path", mBrowser.folderField(), SheetBrowser::scFolderFieldSize);
+
+    if (ImGui::Button("Search Files") && !mBrowser.search())
+        ImGui::OpenPopup("Error##InvalidPath");
+
+    drawErrorPopup("Error##InvalidPath", "Invalid Path!");
+
+    ImGui::Spacing();
+    ImGui::Spacing();
+
+    TextFilter& filter = mBrowser.filter();
+    if (ImGui::InputText("Filter##Files Filter", filter.getBuffer(), TextFilter::scBufferSize))
+        filter.rebuild();
+
+    const std::vector<std::string>& files = mBrowser.filteredFiles();
+    int& selected = mBrowser.selectedFile();
+    if (ImGui::ListBox("##Files List", &selected, nameAt, listData(files),
+                       static_cast<int>(files.size())) &&
+        isIndexOf(selected, files))
+    {
+        if (!mOpenSheet(files[static_cast<std::size_t>(selected)]))
+            ImGui::OpenPopup("Error##FileOpen");
+    }
+
+    drawErrorPopup("Error##FileOpen", "Could not open file!");
+}
+
+} // namespace quelvo

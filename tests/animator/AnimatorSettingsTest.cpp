@@ -1,0 +1,68 @@
+#include "animator/AnimatorSettings.hpp"
+
+#include "TestSupport.hpp"
+
+#include <gtest/gtest.h>
+
+using nlohmann::json;
+using quelvo::AnimatorSettings;
+using quelvo::JsonFileWrapper;
+using quelvo::test::TempDir;
+
+TEST(AnimatorSettings, DefaultsFillOnlyWhatIsMissing)
+{
+    TempDir dir;
+    dir.write("config.json", R"({"zoomLevel": 2.5, "filePath": "mine", "extra": [1]})");
+    JsonFileWrapper config(dir.file("config.json"));
+    AnimatorSettings::applyDefaults(config);
+    EXPECT_EQ(config.getJson(), json::parse(R"({
+        "background": {"b": 196, "g": 200, "r": 128}, "extra": [1], "filePath": "mine",
+        "filterText": "", "frameSpeed": 6, "selectedFile": 0, "selectedPose": 7,
+        "selectedStyle": 0, "skipLogos": false, "zoomLevel": 2})"));
+
+    const AnimatorSettings read = AnimatorSettings::read(config);
+    EXPECT_EQ(read.filePath, "mine");
+    EXPECT_EQ(read.zoomLevel, 2);
+    EXPECT_EQ(read.selectedPose, 7);
+}
+
+TEST(AnimatorSettings, AWrongKindStopsAtItsKey)
+{
+    TempDir dir;
+    dir.write("config.json", R"({"selectedStyle": "one", "zoomLevel": "two"})");
+    JsonFileWrapper config(dir.file("config.json"));
+    EXPECT_THROW(AnimatorSettings::applyDefaults(config), json::type_error);
+    EXPECT_EQ(config.getJson().at("filePath"), "textures/examples") << "keys before it are set";
+    EXPECT_FALSE(config.getJson().contains("frameSpeed")) << "keys after it are not";
+}
+
+TEST(AnimatorSettings, WhatIsWrittenIsReadBack)
+{
+    TempDir dir;
+    JsonFileWrapper config(dir.file("config.json"));
+    AnimatorSettings::applyDefaults(config);
+    AnimatorSettings settings;
+    settings.filePath = "sheets.zip";
+    settings.backgroundRed = 1;
+    settings.backgroundGreen = 2;
+    settings.backgroundBlue = 3;
+    settings.selectedStyle = -1;
+    settings.selectedPose = 12;
+    settings.selectedFile = 4;
+    settings.filterText = "walk,-old";
+    settings.frameSpeed = -3;
+    settings.zoomLevel = 8;
+    settings.write(config);
+    const AnimatorSettings read = AnimatorSettings::read(config);
+    EXPECT_EQ(read.filePath, settings.filePath);
+    EXPECT_EQ(read.backgroundRed, 1);
+    EXPECT_EQ(read.backgroundGreen, 2);
+    EXPECT_EQ(read.backgroundBlue, 3);
+    EXPECT_EQ(read.selectedStyle, -1);
+    EXPECT_EQ(read.selectedPose, 12);
+    EXPECT_EQ(read.selectedFile, 4);
+    EXPECT_EQ(read.filterText, "walk,-old");
+    EXPECT_EQ(read.frameSpeed, -3);
+    EXPECT_EQ(read.zoomLevel, 8);
+    EXPECT_FALSE(config.getJson().at("skipLogos").get<bool>()) << "the start-up flag is not ours";
+}
