@@ -49,9 +49,9 @@ SOAK_SECONDS ?= 300
 soak: build
 	@export SOAK_SECONDS=$(SOAK_SECONDS); \
 	if [ -z "$${DISPLAY:-}" ]; then \
-	  xvfb-run -a -s "-screen 0 1280x720x24" $(BUILD_DIR)/tests/murvane_tests --gtest_filter='Soak.*'; \
+	  xvfb-run -a -s "-screen 0 1280x720x24" $(BUILD_DIR)/tests/murvane_soak_tests; \
 	else \
-	  $(BUILD_DIR)/tests/murvane_tests --gtest_filter='Soak.*'; \
+	  $(BUILD_DIR)/tests/murvane_soak_tests; \
 	fi
 
 # The README's picture: the first start as a new user sees it.

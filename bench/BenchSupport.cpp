@@ -1,4 +1,5 @@
 #include "BenchSupport.hpp"
+#include "support/WindowTitle.hpp"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -201,36 +202,6 @@ std::optional<long> ChildProcess::peakResidentKb() const
     return std::nullopt;
 }
 
-std::string windowTitle(Display* display, unsigned long window)
-{
-    const Atom netWmName = XInternAtom(display, "_NET_WM_NAME", False);
-    const Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0;
-    unsigned long remaining = 0;
-    unsigned char* data = nullptr;
-    std::string title;
-    if (XGetWindowProperty(display, window, netWmName, 0, 1024, False, utf8, &type, &format, &count,
-                           &remaining, &data) == Success &&
-        data != nullptr && type == utf8 && format == 8)
-    {
-        title.assign(reinterpret_cast<const char*>(data), count);
-    }
-    if (data != nullptr)
-        XFree(data);
-    if (title.empty())
-    {
-        char* name = nullptr;
-        if (XFetchName(display, window, &name) && name != nullptr)
-        {
-            title = name;
-            XFree(name);
-        }
-    }
-    return title;
-}
-
 namespace
 {
 
@@ -258,7 +229,7 @@ TitleWatch::~TitleWatch()
 
 bool TitleWatch::hasTitle(unsigned long window, const std::string& title)
 {
-    return windowTitle(mDisplay, window) == title;
+    return test::windowTitle(mDisplay, window) == title;
 }
 
 std::optional<Clock::time_point> TitleWatch::waitForTitle(const std::string& title,

@@ -119,7 +119,4 @@ private:
     std::optional<Clock::time_point> mFirstWindowAt;
 };
 
-/// The title of `window` on `display` (the UTF-8 one when set), empty when it has none.
-std::string windowTitle(Display* display, unsigned long window);
-
 } // namespace quelvo::bench

@@ -8,6 +8,7 @@
 #include "framework/ImGuiSfml.hpp"
 #include "framework/ImGuiWrapper.hpp"
 #include "framework/StateStack.hpp"
+#include "support/WindowTitle.hpp"
 
 #include <SFML/Graphics/Image.hpp>
 #include <SFML/Graphics/RenderWindow.hpp>
@@ -54,7 +55,7 @@ std::string titleOf(const sf::RenderWindow& window)
     Display* display = XOpenDisplay(nullptr);
     if (display == nullptr)
         return {};
-    const std::string title = windowTitle(display, window.getSystemHandle());
+    const std::string title = test::windowTitle(display, window.getSystemHandle());
     XCloseDisplay(display);
     return title;
 }

@@ -27,11 +27,17 @@ run_ctest() {
   fi
 }
 
-# A window test that fails is run once more before it counts: the tests share
-# one machine with everything else and an X connection can be refused now and
-# then; one that fails twice fails the suite. The fuzz targets get no second
-# chance, since a second run would not retrace the first one's inputs.
-retry="--repeat until-pass:2"
+# The suite runs in two calls: every test once, then the tests of the built
+# program, which get one more run before a failure counts. They share one
+# machine with everything else, and an X connection can be refused now and
+# then; one that fails twice fails the suite. Nothing else is retried: a unit
+# or window test that fails once has failed.
+suite() {
+  local failed=0
+  run_ctest --output-on-failure -j "$jobs" -LE '^(fuzz|program)$' "$@" || failed=1
+  run_ctest --output-on-failure -j "$jobs" -L '^program$' --repeat until-pass:2 "$@" || failed=1
+  return $failed
+}
 
 status=0
 
@@ -40,7 +46,7 @@ if [ -f "$build_dir/FuzzTests.cmake" ]; then
   cmake --build "$build_dir" --target murvane_fuzz -j "$jobs" || status=1
 fi
 echo "=== Suite on $build_dir"
-(cd "$build_dir" && run_ctest --output-on-failure -j "$jobs" -LE '^fuzz$' $retry) || status=1
+(cd "$build_dir" && suite) || status=1
 if [ -f "$build_dir/FuzzTests.cmake" ]; then
   echo "=== Fuzz targets on $build_dir"
   (cd "$build_dir" && run_ctest --output-on-failure -j "$jobs" -L '^fuzz$') || status=1
@@ -75,7 +81,7 @@ if ! (cd "$asan_dir" && run_ctest --output-on-failure -R '^SanitizerSelfTest\.')
   status=1
 else
   echo "=== Suite on $asan_dir (address and undefined-behaviour sanitizers)"
-  (cd "$asan_dir" && run_ctest --output-on-failure -j "$jobs" -E '^SanitizerSelfTest\.' $retry) || status=1
+  (cd "$asan_dir" && suite -E '^SanitizerSelfTest\.') || status=1
 fi
 
 # --- 3. the sanitizer reports ------------------------------------------------

@@ -1,4 +1,5 @@
 #include "animator/Animation.hpp"
+#include "support/Settings.hpp"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +12,7 @@ using quelvo::Animation;
 namespace
 {
 
-const sf::Time scStep = sf::microseconds(16666);
+using quelvo::test::scStep;
 
 // Styles in byte order: "Empty" (no poses), "Grid" (4 x 2), "NoCells" (0 cols).
 json layouts()

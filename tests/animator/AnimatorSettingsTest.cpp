@@ -1,6 +1,6 @@
 #include "animator/AnimatorSettings.hpp"
 
-#include "TestSupport.hpp"
+#include "support/TestSupport.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "framework/Application.hpp"
-#include "TestSupport.hpp"
+#include "support/TestSupport.hpp"
 
 #include <SFML/Graphics/RectangleShape.hpp>
 #include <gtest/gtest.h>

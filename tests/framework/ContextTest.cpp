@@ -1,5 +1,6 @@
 #include "framework/Context.hpp"
-#include "TestSupport.hpp"
+#include "support/Settings.hpp"
+#include "support/TestSupport.hpp"
 
 #include <SFML/System/Time.hpp>
 #include <SFML/Window/Event.hpp>
@@ -56,14 +57,14 @@ TEST(Context, AttachReplacesTheOldObjectBeforeBuildingTheNew)
         gLog.clear();
         sf::Event event{};
         context.handleEvent(event);
-        context.preUpdate(sf::microseconds(16666));
-        context.postUpdate(sf::microseconds(16666));
+        context.preUpdate(quelvo::test::scStep);
+        context.postUpdate(quelvo::test::scStep);
         EXPECT_EQ(gLog, (std::vector<std::string>{"event 2", "pre 2", "post 2"}));
 
         gLog.clear();
         EXPECT_THROW(context.attach<Failing>(), std::runtime_error);
         context.attach<Quiet>();
-        context.preUpdate(sf::microseconds(16666));
+        context.preUpdate(quelvo::test::scStep);
         EXPECT_EQ(gLog, (std::vector<std::string>{"pre 2"}));
         gLog.clear();
     }

@@ -1,7 +1,8 @@
 #include "framework/ImGuiWrapper.hpp"
-#include "TestSupport.hpp"
 #include "framework/Context.hpp"
 #include "framework/ImGuiSfml.hpp"
+#include "support/Settings.hpp"
+#include "support/TestSupport.hpp"
 
 #include <SFML/Graphics/RenderWindow.hpp>
 #include <gtest/gtest.h>
@@ -20,7 +21,7 @@ using quelvo::test::TempDir;
 namespace
 {
 
-const sf::Time scStep = sf::microseconds(16666);
+using quelvo::test::scStep;
 
 // A run-time tree with the UI font, and the process working in it.
 class ImGuiWrapperTest : public testing::Test

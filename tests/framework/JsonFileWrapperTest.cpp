@@ -1,5 +1,5 @@
 #include "framework/JsonFileWrapper.hpp"
-#include "TestSupport.hpp"
+#include "support/TestSupport.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,7 @@
 #include "framework/StateStack.hpp"
-#include "TestSupport.hpp"
 #include "framework/Context.hpp"
+#include "support/Settings.hpp"
+#include "support/TestSupport.hpp"
 
 #include <SFML/Window/Event.hpp>
 #include <gtest/gtest.h>
@@ -117,7 +118,7 @@ protected:
         return log;
     }
 
-    void step() { stack.update(sf::microseconds(16666)); }
+    void step() { stack.update(quelvo::test::scStep); }
 
     void pushAll(std::initializer_list<const char*> names)
     {
@@ -297,7 +298,7 @@ TEST_F(StateStackTest, DestroyingTheStackSkipsStopAndPendingChanges)
         StateStack other(otherContext);
         other.pushState("A");
         other.pushState("B");
-        other.update(sf::microseconds(16666));
+        other.update(quelvo::test::scStep);
         takeLog();
         other.pushState("C");
     }

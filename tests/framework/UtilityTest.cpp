@@ -1,5 +1,5 @@
 #include "framework/Utility.hpp"
-#include "TestSupport.hpp"
+#include "support/TestSupport.hpp"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>

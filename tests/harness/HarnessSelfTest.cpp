@@ -1,6 +1,6 @@
 // Proves the program harness against a small stand-in program (fixture/FixtureWindow.cc), so
 // that a failing program test points at the program, not at the harness.
-#include "harness/ProgramHarness.hpp"
+#include "support/ProgramHarness.hpp"
 
 #include <gtest/gtest.h>
 

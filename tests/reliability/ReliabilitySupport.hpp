@@ -3,7 +3,8 @@
 // Hostile files made byte by byte, and what a test needs to see whether a process stayed within
 // bounds: its peak and current memory and its open descriptors.
 
-#include "harness/ProgramHarness.hpp"
+#include "support/ProgramHarness.hpp"
+#include "support/Settings.hpp"
 
 #include <nlohmann/json.hpp>
 #include <zlib.h>
@@ -343,18 +344,11 @@ inline long ownPeakKb()
 
 // --- the program ---------------------------------------------------------------------------
 
-/// Settings that start straight on the animator with the example sheets; tests change members.
+/// Settings that start straight on the animator with the example sheets on the first pose;
+/// tests change members.
 inline nlohmann::json quickStartSettings()
 {
-    return {{"background", {{"b", 196}, {"g", 200}, {"r", 128}}},
-            {"filePath", "textures/examples"},
-            {"filterText", ""},
-            {"frameSpeed", 6},
-            {"selectedFile", 0},
-            {"selectedPose", 0},
-            {"selectedStyle", 0},
-            {"skipLogos", true},
-            {"zoomLevel", 4}};
+    return defaultSettings({{"selectedPose", 0}});
 }
 
 /// Parses `text` as JSON, or nothing when it is not JSON.

@@ -4,6 +4,7 @@
 // sampled. Neither may keep growing. The suite runs it for SOAK_SECONDS (25 by default);
 // `make soak` runs it for five minutes.
 #include "reliability/ReliabilitySupport.hpp"
+#include "support/PanelMap.hpp"
 
 #include <gtest/gtest.h>
 
@@ -21,16 +22,16 @@ namespace
 using SteadyClock = std::chrono::steady_clock;
 
 // Panel places (window coordinates) with the default style.
-const sf::Vector2i scStyleCombo(1070, 179);
-const sf::Vector2i scPoseCombo(1070, 205);
-const int scComboFirstItemBelow = 27; // first item's centre, below the combo's centre
-const int scItemHeight = 20;
-const sf::Vector2i scPlayButton(998, 239);
-const sf::Vector2i scPauseButton(1045, 239);
-const sf::Vector2i scPathField(1075, 341);
-const sf::Vector2i scSearchButton(1019, 367);
-const sf::Vector2i scFilterField(1075, 401);
-const sf::Vector2i scFirstListItem(1075, 427);
+const sf::Vector2i scStyleCombo = panelPoint("Sheet Style");
+const sf::Vector2i scPoseCombo = panelPoint("Pose");
+const int scComboFirstItemBelow = scComboListOffset;
+const int scItemHeight = scPanelRowHeight;
+const sf::Vector2i scPlayButton = panelPoint("Play");
+const sf::Vector2i scPauseButton = panelPoint("Pause");
+const sf::Vector2i scPathField = panelPoint("Files Path");
+const sf::Vector2i scSearchButton = panelPoint("Search Files");
+const sf::Vector2i scFilterField = panelPoint("Filter##Files Filter");
+const sf::Vector2i scFirstListItem = panelPoint("##Files List:first");
 const sf::Vector2i scCanvas(480, 360);
 
 // Growth allowed between the first and the last third of the run, after warm-up.

@@ -1,7 +1,8 @@
 #include "states/InitState.hpp"
-#include "TestSupport.hpp"
 #include "framework/Context.hpp"
 #include "framework/StateStack.hpp"
+#include "support/Settings.hpp"
+#include "support/TestSupport.hpp"
 
 #include <SFML/Graphics/Image.hpp>
 #include <SFML/Graphics/Texture.hpp>
@@ -22,7 +23,7 @@ using quelvo::test::TempDir;
 namespace
 {
 
-const sf::Time scStep = sf::microseconds(16666);
+using quelvo::test::scStep;
 
 class InitStateTest : public testing::Test
 {

@@ -1,10 +1,11 @@
 #pragma once
 
-#include "TestSupport.hpp"
 #include "framework/Context.hpp"
 #include "framework/ImGuiWrapper.hpp"
 #include "framework/StateStack.hpp"
 #include "states/MenuState.hpp"
+#include "support/Settings.hpp"
+#include "support/TestSupport.hpp"
 
 #include <SFML/Graphics/Image.hpp>
 #include <SFML/Graphics/Texture.hpp>
@@ -60,8 +61,6 @@ private:
 namespace test
 {
 
-const sf::Time scStep = sf::microseconds(16666);
-
 /// The colour of cell `cell` on the test sheets: distinct, opaque, far from
 /// every background the tests use.
 inline sf::Color cellColor(int cell)
@@ -110,15 +109,7 @@ protected:
             "Wide": {"cols": 2, "rows": 1, "poses": {"all": {"frames": [0, 1], "loop": true}}}
         })");
         writeSheet(dir.file("sheets/a.png"), 4, 2, 16, 16);
-        config = {{"background", {{"r", 128}, {"g", 200}, {"b", 196}}},
-                  {"filePath", "sheets"},
-                  {"filterText", ""},
-                  {"frameSpeed", 6},
-                  {"selectedFile", 0},
-                  {"selectedPose", 0},
-                  {"selectedStyle", 0},
-                  {"skipLogos", true},
-                  {"zoomLevel", 1}};
+        config = defaultSettings({{"filePath", "sheets"}, {"selectedPose", 0}, {"zoomLevel", 1}});
         PHYSFS_init(nullptr);
     }
 

@@ -1,6 +1,5 @@
 #include "MenuStateFixture.hpp"
-
-#include <X11/Xlib.h>
+#include "support/WindowTitle.hpp"
 
 using nlohmann::json;
 using quelvo::test::cellColor;
@@ -8,18 +7,6 @@ using quelvo::test::MenuStateTest;
 
 namespace
 {
-
-std::string windowTitle(const sf::RenderWindow& window)
-{
-    Display* display = XOpenDisplay(nullptr);
-    char* name = nullptr;
-    XFetchName(display, static_cast<::Window>(window.getSystemHandle()), &name);
-    std::string title = name ? name : "";
-    if (name)
-        XFree(name);
-    XCloseDisplay(display);
-    return title;
-}
 
 bool sameColor(sf::Color a, sf::Color b)
 {
@@ -75,13 +62,13 @@ TEST_F(MenuStateTest, TitleNamesTheOpenFile)
     config["selectedFile"] = 5;
     start();
     step(2);
-    EXPECT_EQ(windowTitle(context->window), "Murvane");
+    EXPECT_EQ(quelvo::test::windowTitle(context->window.getSystemHandle()), "Murvane");
     finish();
 
     config["selectedFile"] = 0;
     start();
     step(2);
-    EXPECT_EQ(windowTitle(context->window), "Murvane - a.png");
+    EXPECT_EQ(quelvo::test::windowTitle(context->window.getSystemHandle()), "Murvane - a.png");
 }
 
 TEST_F(MenuStateTest, DefaultBackground)

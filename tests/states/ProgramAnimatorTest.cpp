@@ -1,6 +1,7 @@
 // Drives the built program's animator as a user does: what the canvas shows is read back from
 // screenshots by matching it against the example sheet's own cells, magnified and centred.
-#include "harness/ProgramHarness.hpp"
+#include "support/ProgramHarness.hpp"
+#include "support/Settings.hpp"
 
 #include <SFML/Graphics/Image.hpp>
 #include <SFML/Graphics/Rect.hpp>
@@ -40,22 +41,6 @@ const double scPresentationSlack = 0.1;
 double secondsSince(Clock::time_point start)
 {
     return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-/// The settings a run leaves when only the logos were skipped, with `changes` applied.
-json defaultSettings(const json& changes = json::object())
-{
-    json settings = {{"background", {{"r", 128}, {"g", 200}, {"b", 196}}},
-                     {"filePath", "textures/examples"},
-                     {"filterText", ""},
-                     {"frameSpeed", 6},
-                     {"selectedFile", 0},
-                     {"selectedPose", 7},
-                     {"selectedStyle", 0},
-                     {"skipLogos", true},
-                     {"zoomLevel", 4}};
-    settings.merge_patch(changes);
-    return settings;
 }
 
 json readSettings(const ProgramRun& run)

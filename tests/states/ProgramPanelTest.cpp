@@ -1,7 +1,8 @@
 // The control panel of the built program, driven with real X input the way a user drives it, and
 // judged where the user looks: the canvas, the window title, the popups and the settings file
 // that the next start reads.
-#include "harness/ProgramHarness.hpp"
+#include "support/PanelMap.hpp"
+#include "support/ProgramHarness.hpp"
 
 #include <SFML/Graphics/Image.hpp>
 #include <SFML/Graphics/Rect.hpp>
@@ -35,34 +36,36 @@ struct Point
     int y;
 };
 
-// Where the widgets are with the default style (no json/imgui.json), measured on captures of the
-// program. Nothing below adds a line under the Pose combo, which would move the rest down.
-const Point scZoomLowEnd{980, 85};
-const Point scZoomHighEnd{1170, 85};
-const Point scRedField{1003, 111};
-const Point scGreenField{1060, 111};
-const Point scBlueField{1118, 111};
-const Point scColorSwatch{1162, 111};
-const int scStyleComboY = 179;
-const int scPoseComboY = 205;
-const Point scPlay{998, 239};
-const Point scPause{1046, 239};
-const Point scFrameLowEnd{1078, 231};
-const Point scFrameHighEnd{1262, 231};
+Point place(const std::string& label)
+{
+    const sf::Vector2i at = quelvo::test::panelPoint(label);
+    return {at.x, at.y};
+}
+
+const Point scZoomLowEnd = place("Zoom Level:low");
+const Point scZoomHighEnd = place("Zoom Level:high");
+const Point scRedField = place("Background:red");
+const Point scGreenField = place("Background:green");
+const Point scBlueField = place("Background:blue");
+const Point scColorSwatch = place("Background:swatch");
+const int scStyleComboY = place("Sheet Style").y;
+const int scPoseComboY = place("Pose").y;
+const Point scPlay = place("Play");
+const Point scPause = place("Pause");
+const Point scFrameLowEnd = place("##Display Frame:low");
+const Point scFrameHighEnd = place("##Display Frame:high");
 const sf::IntRect scFrameSliderInside(1076, 223, 188, 16);
-const Point scSpeedField{1045, 273};
-const Point scSpeedDown{1135, 273};
-const Point scSpeedUp{1161, 273};
-const Point scPathField{1075, 341};
-const Point scSearch{1019, 367};
-const Point scFilterField{1075, 401};
+const Point scSpeedField = place("Frame Speed");
+const Point scSpeedDown = place("Frame Speed:-");
+const Point scSpeedUp = place("Frame Speed:+");
+const Point scPathField = place("Files Path");
+const Point scSearch = place("Search Files");
+const Point scFilterField = place("Filter##Files Filter");
 const sf::IntRect scFilterInside(980, 393, 190, 16);
-const int scListX = 1060;
-const int scFirstRowY = 427;
-// List box rows and combo list items alike.
-const int scRowHeight = 20;
-// From a combo's centre line to the centre of its list's first item.
-const int scComboListOffset = 27;
+const int scListX = place("##Files List:first").x;
+const int scFirstRowY = place("##Files List:first").y;
+const int scRowHeight = quelvo::test::scPanelRowHeight;
+const int scComboListOffset = quelvo::test::scComboListOffset;
 // A far corner of the list box row, where no name's text reaches.
 const int scRowSampleX = 1165;
 

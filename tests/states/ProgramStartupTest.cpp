@@ -1,7 +1,7 @@
 // Starts the built program as a user does and checks what its first seconds show and play, and
 // what it leaves in its settings files. Exact step counts are proven in-process; these runs share
 // a slow machine, so times here are rough and only order and content are held tightly.
-#include "harness/ProgramHarness.hpp"
+#include "support/ProgramHarness.hpp"
 
 #include <SFML/Graphics/Image.hpp>
 #include <SFML/Graphics/Rect.hpp>

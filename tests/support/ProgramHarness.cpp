@@ -1,4 +1,5 @@
-#include "harness/ProgramHarness.hpp"
+#include "support/ProgramHarness.hpp"
+#include "support/WindowTitle.hpp"
 
 #include <X11/XKBlib.h>
 #include <X11/Xatom.h>
@@ -362,40 +363,7 @@ public:
     std::string title(Window window) const
     {
         std::string text;
-        trapXErrors(mDisplay,
-                    [&]
-                    {
-                        Atom type = None;
-                        int format = 0;
-                        unsigned long count = 0, remaining = 0;
-                        unsigned char* data = nullptr;
-                        if (XGetWindowProperty(mDisplay, window, atom("_NET_WM_NAME"), 0, 4096,
-                                               False, atom("UTF8_STRING"), &type, &format, &count,
-                                               &remaining, &data) == Success &&
-                            data != nullptr)
-                        {
-                            if (format == 8)
-                                text.assign(reinterpret_cast<char*>(data), count);
-                            XFree(data);
-                        }
-                        if (!text.empty())
-                            return;
-                        XTextProperty property{};
-                        if (XGetWMName(mDisplay, window, &property) == 0 ||
-                            property.value == nullptr)
-                            return;
-                        char** list = nullptr;
-                        int listCount = 0;
-                        if (Xutf8TextPropertyToTextList(mDisplay, &property, &list, &listCount) >=
-                                Success &&
-                            list != nullptr)
-                        {
-                            if (listCount > 0)
-                                text = list[0];
-                            XFreeStringList(list);
-                        }
-                        XFree(property.value);
-                    });
+        trapXErrors(mDisplay, [&] { text = windowTitle(mDisplay, window); });
         return text;
     }
 
