@@ -5,15 +5,18 @@
 #include "framework/ImGuiSfml.hpp"
 #include "framework/StateStack.hpp"
 #include "framework/Utility.hpp"
-#include "framework/Warning.hpp"
 
 #include <SFML/Window/Event.hpp>
+
+#include <algorithm>
 
 namespace quelvo
 {
 
 namespace
 {
+
+const char* const scLayoutsPath = "data/layouts.json";
 
 const bool scRegistered = []
 {
@@ -39,23 +42,31 @@ MenuState::MenuState(StateStack& stack, Context& context)
 MenuState::MenuState(StateStack& stack, Context& context, const AnimatorSettings& settings)
     : State(stack, context), mCanvas(settings.zoomLevel, backgroundOf(settings)),
       mBrowser(settings.filePath, settings.filterText, settings.selectedFile),
-      mAnimation(readJson("data/layouts.json"), settings.frameSpeed),
-      mPanel(mAnimation, mCanvas, mBrowser,
-             [this](const std::string& name) { return openSheet(name); }),
-      mFileName(), mTitle()
+      mAnimation(readJson(scLayoutsPath), settings.frameSpeed),
+      mSession(mBrowser, mCanvas, mAnimation, scLayoutsPath),
+      mPanel(mAnimation, mCanvas, mBrowser, mSession), mTitle()
 {
-    mAnimation.restoreSelection(settings.selectedStyle, settings.selectedPose);
+    mAnimation.restoreSelection(settings.selectedStyle, settings.selectedPose,
+                                settings.selectedStyleName, settings.selectedPoseName);
 
-    const int selected = settings.selectedFile;
-    if (buildFileList() && selected >= 0)
-    {
-        const std::vector<std::string>& files = mBrowser.filteredFiles();
-        if (static_cast<std::size_t>(selected) < files.size())
-        {
-            mFileName = files[static_cast<std::size_t>(selected)];
-            openFile();
-        }
-    }
+    const bool found = buildFileList();
+    mSession.searched(found);
+    if (!found)
+        return;
+    // The stored name wins while the folder has it, filtered out or not;
+    // else the stored position in the filtered list.
+    const std::vector<std::string>& all = mBrowser.files();
+    std::string name;
+    if (std::find(all.begin(), all.end(), settings.selectedFileName) != all.end())
+        name = settings.selectedFileName;
+    else if (const std::vector<std::string>& files = mBrowser.filteredFiles();
+             settings.selectedFile >= 0 &&
+             static_cast<std::size_t>(settings.selectedFile) < files.size())
+        name = files[static_cast<std::size_t>(settings.selectedFile)];
+    if (!name.empty() && mSession.open(name))
+        mSession.finishLoading();
+    if (!name.empty() && name == settings.selectedFileName)
+        mBrowser.followSheet(name);
 }
 
 MenuState::~MenuState()
@@ -72,6 +83,9 @@ MenuState::~MenuState()
     settings.frameSpeed = mAnimation.frameSpeed();
     settings.zoomLevel = mCanvas.getZoomLevel();
     settings.filterText = mBrowser.filter().getText();
+    settings.selectedFileName = mSession.fileName();
+    settings.selectedStyleName = mAnimation.styleName();
+    settings.selectedPoseName = mAnimation.poseName();
     settings.write(getContext().config);
 }
 
@@ -88,12 +102,14 @@ bool MenuState::handleEvent(const sf::Event& event)
 bool MenuState::update(const sf::Time& dt)
 {
     mPanel.update();
+    mSession.update(dt);
     updateAnim(dt);
     updateAnimFrame(false);
 
     // Setting the title costs a round of window-system calls; only a change
     // is worth one.
-    const std::string title = mFileName.empty() ? "Murvane" : "Murvane - " + mFileName;
+    const std::string& fileName = mSession.fileName();
+    const std::string title = fileName.empty() ? "Murvane" : "Murvane - " + fileName;
     if (title != mTitle)
     {
         getContext().window.setTitle(sf::String(title));
@@ -112,7 +128,7 @@ void MenuState::draw()
 void MenuState::updateAnim(const sf::Time& dt)
 {
     // Nothing plays before a sheet has been opened.
-    if (!mFileName.empty())
+    if (!mSession.fileName().empty())
         mAnimation.update(dt);
 }
 
@@ -120,8 +136,8 @@ void MenuState::updateAnimFrame(bool reset)
 {
     if (reset)
         mAnimation.restart();
-    mCanvas.showCell(mFileName.empty() ? sf::IntRect()
-                                       : mAnimation.currentCell(mCanvas.getSheetSize()));
+    mCanvas.showCell(mSession.fileName().empty() ? sf::IntRect()
+                                                 : mAnimation.currentCell(mCanvas.getSheetSize()));
 }
 
 bool MenuState::buildFileList()
@@ -131,22 +147,7 @@ bool MenuState::buildFileList()
 
 bool MenuState::openSheet(const std::string& name)
 {
-    mFileName = name;
-    return openFile();
-}
-
-bool MenuState::openFile()
-{
-    SheetBrowser::Sheet sheet = mBrowser.read(mFileName);
-    if (!sheet.opened)
-        return false;
-    // A file that does not decode leaves the sheet as it was.
-    if (sheet.refusal.empty())
-        mCanvas.loadSheet(sheet.bytes.data(), sheet.bytes.size());
-    else
-        warn("MenuState - " + mFileName + " " + sheet.refusal);
-    updateAnimFrame(true);
-    return true;
+    return mSession.open(name);
 }
 
 } // namespace quelvo

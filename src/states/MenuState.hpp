@@ -4,6 +4,7 @@
 #include "animator/Canvas.hpp"
 #include "animator/ControlPanel.hpp"
 #include "animator/SheetBrowser.hpp"
+#include "animator/SheetSession.hpp"
 #include "framework/State.hpp"
 
 #include <string>
@@ -39,11 +40,14 @@ public:
 
     /// Opens the sheet `name` of the mounted folder, as a pick in the file
     /// list does: false when it cannot be opened at all; an image that does
-    /// not decode keeps the previous one. Restarts the animation.
+    /// not decode keeps the previous one. Restarts the animation once the
+    /// image is decoded (see SheetSession).
     bool openSheet(const std::string& name);
 
     /// The opened sheet's name in the mounted folder; empty before one opens.
-    const std::string& getFileName() const { return mFileName; }
+    const std::string& getFileName() const { return mSession.fileName(); }
+
+    SheetSession& getSession() { return mSession; }
 
     // The parts, for the tools that drive the animator without its panel
     // (tests, the benchmark, the fuzz targets).
@@ -58,13 +62,12 @@ private:
     void updateAnim(const sf::Time& dt);
     void updateAnimFrame(bool reset);
     bool buildFileList();
-    bool openFile();
 
     Canvas mCanvas;
     SheetBrowser mBrowser;
     Animation mAnimation;
+    SheetSession mSession;
     ControlPanel mPanel;
-    std::string mFileName;
     std::string mTitle;
 };
 
