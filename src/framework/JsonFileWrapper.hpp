@@ -59,9 +59,6 @@ public:
     /// The document as held in memory.
     const nlohmann::json& getJson() const { return mJson; }
 
-    /// Path of the bound file.
-    const std::string& getFilePath() const { return mFilePath; }
-
 private:
     void store(const nlohmann::json::json_pointer& pointer, nlohmann::json value);
     void applyMutator(const std::string& key, const nlohmann::json::json_pointer& pointer);
