@@ -1,6 +1,7 @@
 #include "framework/ImGuiWrapper.hpp"
 
 #include "framework/ImGuiSfml.hpp"
+#include "framework/Warning.hpp"
 
 #include <SFML/Graphics/RenderWindow.hpp>
 #include <imgui.h>
@@ -9,8 +10,8 @@
 
 #include <filesystem>
 #include <fstream>
-#include <iostream>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -169,8 +170,10 @@ T boundedGet(JsonFileWrapper& config, const std::string& key, T current, T built
     const T value = config.get<T>(key, current);
     if (value >= min && value <= max)
         return value;
-    std::cerr << "ImGuiWrapper - " << key << " must lie between " << min << " and " << max
-              << "; using " << builtIn << std::endl;
+    std::ostringstream line;
+    line << "ImGuiWrapper - " << key << " must lie between " << min << " and " << max << "; using "
+         << builtIn;
+    warn(line.str());
     config.set<T>(key, builtIn);
     return builtIn;
 }
@@ -217,8 +220,8 @@ void loadWindowLayout(ImGuiIO& io)
         return;
     if (!std::filesystem::is_regular_file(status))
     {
-        std::cerr << "ImGuiWrapper - " << io.IniFilename
-                  << " is not a regular file; the window layout is not kept" << std::endl;
+        warn("ImGuiWrapper - " + std::string(io.IniFilename) +
+             " is not a regular file; the window layout is not kept");
         io.IniFilename = nullptr;
         return;
     }
@@ -408,8 +411,7 @@ void ImGuiWrapper::loadFont(const std::string& path, int size)
         atlas.Clear();
     }
 
-    std::cerr << "ImGuiWrapper - Failed to load the font " << path << "; using the built-in font"
-              << std::endl;
+    warn("ImGuiWrapper - Failed to load the font " + path + "; using the built-in font");
     ImFontConfig config;
     config.SizePixels = static_cast<float>(size);
     atlas.AddFontDefault(&config);

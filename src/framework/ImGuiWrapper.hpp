@@ -49,7 +49,7 @@ public:
     /// Reads every style key of `config` into `style`, each defaulting to the
     /// field's current value. A value outside the range in which the UI
     /// library draws correctly is replaced by the built-in value, stored back
-    /// and reported in one line on standard error.
+    /// and reported as one warning.
     static void readStyle(JsonFileWrapper& config, ImGuiStyle& style);
 
     /// Stores every style key of `style` into `config`.

@@ -26,8 +26,8 @@ public:
     /// an empty object, silently.
     explicit JsonFileWrapper(const std::string& path);
 
-    /// Writes the document to the file. A failure is reported on standard
-    /// error and never escapes.
+    /// Writes the document to the file. A failure is reported as a warning
+    /// and never escapes.
     ~JsonFileWrapper();
 
     JsonFileWrapper(const JsonFileWrapper&) = delete;

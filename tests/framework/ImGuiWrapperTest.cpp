@@ -16,6 +16,7 @@ using quelvo::ImGuiWrapper;
 using quelvo::JsonFileWrapper;
 using quelvo::test::ScopedChdir;
 using quelvo::test::TempDir;
+using quelvo::test::WarningCapture;
 
 namespace
 {
@@ -232,15 +233,14 @@ TEST_F(ImGuiWrapperTest, CrashProneValuesAreReplacedByTheBuiltInValue)
         json document = json::object();
         document[json::json_pointer(c.pointer)] = c.value;
         writeStyleFile(document);
+        WarningCapture warnings;
         {
             auto context = openContext();
-            testing::internal::CaptureStderr();
             context->attach<ImGuiWrapper>(context->window);
             context->postUpdate(scStep);
             runFrames(*context);
         }
-        const std::string errors = testing::internal::GetCapturedStderr();
-        EXPECT_NE(errors.find(c.pointer), std::string::npos) << errors;
+        EXPECT_NE(warnings.text().find(c.pointer), std::string::npos) << warnings.text();
         EXPECT_EQ(styleFile()[json::json_pointer(c.pointer)], c.expected);
     }
 }
@@ -263,14 +263,14 @@ TEST_F(ImGuiWrapperTest, EveryStyleRangeDrawsAtItsLimits)
         document["io"]["fontSize"] = atMaximum ? 128 : 1;
         document["io"]["fontGlobalScale"] = atMaximum ? 10.0 : 0.1;
         writeStyleFile(document);
+        WarningCapture warnings;
         {
             auto context = openContext();
-            testing::internal::CaptureStderr();
             context->attach<ImGuiWrapper>(context->window);
             context->postUpdate(scStep);
             runFrames(*context);
         }
-        EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "values inside are not replaced";
+        EXPECT_EQ(warnings.text(), "") << "values inside are not replaced";
     }
 }
 
@@ -281,17 +281,16 @@ TEST_F(ImGuiWrapperTest, UnusableFontFallsBackToTheBuiltInFont)
     {
         SCOPED_TRACE(font);
         writeStyleFile(json{{"io", {{"font", font}}}});
+        WarningCapture warnings;
         {
             auto context = openContext();
-            testing::internal::CaptureStderr();
             context->attach<ImGuiWrapper>(context->window);
             context->postUpdate(scStep);
             EXPECT_EQ(ImGui::GetFont()->FontSize, 16.f);
             runFrames(*context);
         }
-        const std::string errors = testing::internal::GetCapturedStderr();
-        EXPECT_NE(errors.find(font), std::string::npos);
-        EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
+        ASSERT_EQ(warnings.lines().size(), 1u) << warnings.text();
+        EXPECT_NE(warnings.lines()[0].find(font), std::string::npos);
     }
 }
 
