@@ -260,8 +260,7 @@ void loadWindowLayout(ImGuiIO& io)
 
 } // namespace
 
-ImGuiWrapper::ImGuiWrapper(sf::RenderWindow& window)
-    : mWindow(window), mConfig(scConfigPath), mIniFilename()
+ImGuiWrapper::ImGuiWrapper(sf::RenderWindow& window) : mConfig(scConfigPath), mIniFilename()
 {
     imguiSfml::init(window, false);
     try
@@ -289,7 +288,7 @@ void ImGuiWrapper::handleEvent(const sf::Event& event)
 
 void ImGuiWrapper::preUpdate(const sf::Time& dt)
 {
-    imguiSfml::update(mWindow, dt);
+    imguiSfml::update(dt);
 }
 
 void ImGuiWrapper::postUpdate(const sf::Time&)

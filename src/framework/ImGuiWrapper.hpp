@@ -74,7 +74,6 @@ private:
     void writeConfig();
     void loadFont(const std::string& path, int size);
 
-    sf::RenderWindow& mWindow;
     JsonFileWrapper mConfig;
     std::string mIniFilename;
 };

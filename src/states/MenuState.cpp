@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
@@ -63,6 +64,22 @@ private:
     sf::RenderTarget& mTarget;
     sf::View mView;
 };
+
+// The whole texture at its pixel size as an image button, with the style's
+// frame padding; the ID comes from the texture object, so two textures always
+// give two buttons.
+bool imageButton(const sf::Texture& texture)
+{
+    const sf::Vector2u size = texture.getSize();
+    const auto textureId =
+        reinterpret_cast<ImTextureID>(static_cast<std::intptr_t>(texture.getNativeHandle()));
+    ImGui::PushID(&texture);
+    const bool pressed = ImGui::ImageButton(
+        textureId, ImVec2(static_cast<float>(size.x), static_cast<float>(size.y)), ImVec2(0.f, 0.f),
+        ImVec2(1.f, 1.f), -1, ImVec4(0.f, 0.f, 0.f, 0.f), ImVec4(1.f, 1.f, 1.f, 1.f));
+    ImGui::PopID();
+    return pressed;
+}
 
 bool nameAt(void* data, int index, const char** text)
 {
@@ -359,7 +376,7 @@ void MenuState::draw()
         window.setView(canvas);
         window.draw(mSheetSprite);
     }
-    imguiSfml::render(window);
+    imguiSfml::render();
 }
 
 bool MenuState::isAnimating() const
@@ -576,7 +593,7 @@ void MenuState::drawAnimationSection()
             ImGui::TextDisabled("%s", reason.c_str());
     }
 
-    if (imguiSfml::imageButton(mPlayTexture))
+    if (imageButton(mPlayTexture))
     {
         // Without a pose there is no last frame to restart from.
         const nlohmann::json* pose =
@@ -595,7 +612,7 @@ void MenuState::drawAnimationSection()
         }
     }
     ImGui::SameLine();
-    if (imguiSfml::imageButton(mPauseTexture))
+    if (imageButton(mPauseTexture))
         mPaused = true;
 
     if (poseChosen)

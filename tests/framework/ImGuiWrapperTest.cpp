@@ -71,7 +71,7 @@ protected:
             ImGui::End();
             context.postUpdate(scStep);
             context.window.clear();
-            quelvo::imguiSfml::render(context.window);
+            quelvo::imguiSfml::render();
             context.window.display();
         }
     }
