@@ -122,7 +122,7 @@ void MenuState::draw()
 {
     sf::RenderWindow& window = getContext().window;
     window.draw(mCanvas);
-    imguiSfml::render(window);
+    imguiSfml::render();
 }
 
 void MenuState::updateAnim(const sf::Time& dt)
