@@ -190,6 +190,21 @@ OpenResults measureOpen(const TempTree& tree, const Repetitions& reps)
     return {valuesOf(output, "floor"), valuesOf(output, "folder"), valuesOf(output, "archive")};
 }
 
+struct StallResults
+{
+    std::vector<double> stall;
+    std::vector<double> shown;
+};
+
+StallResults measureStall(const TempTree& tree, const Repetitions& reps)
+{
+    progress("frames while the 4096 x 4096 sheet opens");
+    tree.resetSettings("{}");
+    const std::string output = runCaptured({selfPath(), "--child", "stall", tree.path(),
+                                            scBigFolder, std::to_string(reps.openRounds)});
+    return {valuesOf(output, "stall"), valuesOf(output, "shown")};
+}
+
 struct StartTimes
 {
     double window; ///< seconds from the start to the window's creation
@@ -372,6 +387,7 @@ int runAll(const Repetitions& reps)
 
     const StepResults steps = measureSteps(tree, reps);
     const OpenResults open = measureOpen(tree, reps);
+    const StallResults stall = measureStall(tree, reps);
     const StartResults start = measureStart(tree, reps);
     const MemoryResults memory = measureMemory(tree, reps);
 
@@ -398,6 +414,11 @@ int runAll(const Repetitions& reps)
                     millis(openFloor), median(open.folder) / openFloor, 1.2});
     rows.push_back({"open 4096 x 4096 sheet from a zip (stored)", millis(median(open.archive)),
                     millis(openFloor), median(open.archive) / openFloor, 1.2});
+    // The goal is two steps between frames; the floor column shows one step.
+    const double longest = *std::max_element(stall.stall.begin(), stall.stall.end());
+    rows.push_back(
+        {"longest frame gap while it opens (shown after " + millis(median(stall.shown)) + ")",
+         millis(longest), millis(scStepSeconds), longest / scStepSeconds, 2.0});
     rows.push_back({"start-up to first animator frame", millis(median(start.tool)),
                     millis(median(start.floor)), median(start.tool) / median(start.floor), 1.5});
     rows.push_back({"peak memory, 4096 x 4096 sheet open", megabytes(median(memory.tool)),
@@ -422,6 +443,8 @@ int runChild(const std::vector<std::string>& args, const char* argv0)
         return runFloorSteps(args.at(1), number(2), number(3));
     if (kind == "open")
         return runOpenSheet(args.at(1), argv0, args.at(2), args.at(3), number(4));
+    if (kind == "stall")
+        return runOpenStall(args.at(1), argv0, args.at(2), number(3));
     std::cerr << "bench: unknown child case " << kind << std::endl;
     return 2;
 }

@@ -1,6 +1,7 @@
 #include "InProcessCases.hpp"
 
 #include "BenchSupport.hpp"
+#include "animator/AnimatorSettings.hpp"
 #include "animator/Canvas.hpp"
 #include "animator/SheetBrowser.hpp"
 #include "framework/Application.hpp"
@@ -8,6 +9,7 @@
 #include "framework/ImGuiSfml.hpp"
 #include "framework/ImGuiWrapper.hpp"
 #include "framework/StateStack.hpp"
+#include "states/MenuState.hpp"
 #include "support/WindowTitle.hpp"
 
 #include <SFML/Graphics/Image.hpp>
@@ -228,6 +230,83 @@ int runOpenSheet(const std::string& tree, const char* argv0, const std::string& 
                 if (round >= 0)
                     std::printf("%s %.6f\n", name.c_str(), taken);
             }
+        }
+        std::fflush(stdout);
+    }
+    PHYSFS_deinit();
+    return status;
+}
+
+int runOpenStall(const std::string& tree, const char* argv0, const std::string& folder, int rounds)
+{
+    std::filesystem::current_path(tree);
+    PHYSFS_init(argv0);
+    int status = 0;
+    {
+        // The example sheet plays; the big one is picked from the folder the panel shows.
+        Context context("json/config.json");
+        AnimatorSettings::applyDefaults(context.config);
+        context.config.set<bool>(AnimatorSettings::scSkipLogosKey, true);
+        context.window.create(sf::VideoMode(1280, 720, 32), "Murvane", scWindowStyle);
+        unpace(context.window);
+        context.attach<ImGuiWrapper>(context.window);
+        context.postUpdate(scStep);
+        StateStack stack(context);
+        MenuState state(stack, context);
+        std::snprintf(state.getBrowser().folderField(), SheetBrowser::scFolderFieldSize, "%s",
+                      folder.c_str());
+        std::error_code ignored;
+        std::filesystem::copy_file("textures/examples/character_adventurer.png",
+                                   folder + "/small.png",
+                                   std::filesystem::copy_options::overwrite_existing, ignored);
+        if (!state.getBrowser().search())
+            return 1;
+
+        // One loop iteration as the application runs it when each holds one step.
+        Clock::time_point lastFrame = Clock::now();
+        double longest = 0.0;
+        const auto iterate = [&]
+        {
+            sf::Event event;
+            while (context.window.pollEvent(event))
+            {
+                context.handleEvent(event);
+                state.handleEvent(event);
+            }
+            context.preUpdate(scStep);
+            state.update(scStep);
+            context.postUpdate(scStep);
+            context.window.clear();
+            state.draw();
+            context.window.display();
+            const Clock::time_point now = Clock::now();
+            longest = std::max(longest, secondsBetween(lastFrame, now));
+            lastFrame = now;
+        };
+        for (int round = -1; round < rounds && status == 0; ++round)
+        {
+            state.getAnimation().pickStyle(0);
+            for (int i = 0; i < scWarmUpSteps; ++i)
+                iterate();
+            longest = 0.0;
+            lastFrame = Clock::now();
+            const Clock::time_point picked = lastFrame;
+            if (!state.openSheet(scBigSheetName))
+            {
+                status = 1;
+                break;
+            }
+            while (!state.getSession().status().loading.empty())
+                iterate();
+            iterate();
+            const double shown = secondsBetween(picked, Clock::now());
+            if (state.getCanvas().getSheetSize() != sf::Vector2u(4096, 4096))
+                status = 1;
+            else if (round >= 0)
+                std::printf("stall %.6f\nshown %.6f\n", longest, shown);
+            // A small sheet again, so the next round replaces a small one.
+            state.openSheet("small.png");
+            state.getSession().finishLoading();
         }
         std::fflush(stdout);
     }

@@ -29,4 +29,10 @@ int runFloorSteps(const std::string& tree, int blocks, int steps);
 int runOpenSheet(const std::string& tree, const char* argv0, const std::string& folder,
                  const std::string& archive, int rounds);
 
+/// The animator, stepped and drawn as the main loop does, picks `scBigSheetName` in `folder`
+/// while its pose plays; prints "stall <s>", the longest time between two drawn frames from the
+/// pick until the sheet shows, and "shown <s>", the time the sheet took to show. `rounds`
+/// rounds after one untimed round. Returns the exit status.
+int runOpenStall(const std::string& tree, const char* argv0, const std::string& folder, int rounds);
+
 } // namespace quelvo::bench

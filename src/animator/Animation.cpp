@@ -25,8 +25,8 @@ int lastFrameOf(std::size_t count)
 
 Animation::Animation(nlohmann::json layouts, int frameSpeed)
     : mLayouts(std::move(layouts)), mStyles(keysOf(mLayouts)), mSelectedStyle(0), mStyleName(),
-      mPoses(), mSelectedPose(0), mPoseName(), mFrame(0), mPaused(false), mFrameSpeed(frameSpeed),
-      mFrameTime(0.f), mNote(), mFrameCount(0), mPlayable(false)
+      mPoses(), mSelectedPose(0), mPoseName(), mLastPoseName(), mFrame(0), mPaused(false),
+      mFrameSpeed(frameSpeed), mFrameTime(0.f), mNote(), mFrameCount(0), mPlayable(false)
 {
 }
 
@@ -46,7 +46,7 @@ void Animation::setLayouts(nlohmann::json layouts)
 {
     std::vector<std::string> styles = keysOf(layouts);
     const std::string styleName = mStyleName;
-    const std::string poseName = mPoseName;
+    const std::string poseName = mPoseName.empty() ? mLastPoseName : mPoseName;
     mLayouts = std::move(layouts);
     mStyles = std::move(styles);
     restoreSelection(mSelectedStyle, mSelectedPose, styleName, poseName);
@@ -97,6 +97,8 @@ void Animation::pickPose(int index)
 
 void Animation::refresh()
 {
+    if (!mPoseName.empty())
+        mLastPoseName = mPoseName;
     mNote.clear();
     mFrameCount = 0;
     mPlayable = false;

@@ -111,6 +111,9 @@ private:
     std::vector<std::string> mPoses;
     int mSelectedPose;
     std::string mPoseName;
+    // The last pose that was selected, kept through a reload that broke its
+    // style, so that mending the style brings it back.
+    std::string mLastPoseName;
     int mFrame;
     bool mPaused;
     int mFrameSpeed;

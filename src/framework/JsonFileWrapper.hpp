@@ -56,6 +56,9 @@ public:
     /// for a malformed key, registering nothing.
     void setMutator(const std::string& key, Mutator mutator);
 
+    /// Path of the bound file.
+    const std::string& getFilePath() const { return mFilePath; }
+
     /// The document as held in memory.
     const nlohmann::json& getJson() const { return mJson; }
 

@@ -7,6 +7,8 @@
 
 #include <SFML/Window/Event.hpp>
 
+#include <stdexcept>
+
 namespace quelvo
 {
 
@@ -45,7 +47,16 @@ InitState::~InitState() = default;
 
 void InitState::initConfigDefaults()
 {
-    AnimatorSettings::applyDefaults(getContext().config);
+    JsonFileWrapper& config = getContext().config;
+    try
+    {
+        AnimatorSettings::applyDefaults(config);
+    }
+    catch (const nlohmann::json::exception& error)
+    {
+        // The report must say which file holds the value to mend.
+        throw std::runtime_error(config.getFilePath() + ": " + error.what());
+    }
 }
 
 void InitState::createContextObjects()

@@ -9,6 +9,7 @@
 #include <SFML/Window/Event.hpp>
 
 #include <algorithm>
+#include <stdexcept>
 
 namespace quelvo
 {
@@ -23,6 +24,25 @@ const bool scRegistered = []
     StateStack::registerState<MenuState>("MenuState");
     return true;
 }();
+
+// The layouts at start. One that is not JSON ends the run, with a report
+// that names the file.
+nlohmann::json readLayouts()
+{
+    nlohmann::json layouts;
+    try
+    {
+        layouts = readJson(scLayoutsPath);
+    }
+    catch (const nlohmann::json::exception& error)
+    {
+        throw std::runtime_error(std::string(scLayoutsPath) + ": " + error.what());
+    }
+    if (!layouts.is_object())
+        throw std::runtime_error(std::string(scLayoutsPath) + ": must be an object, is " +
+                                 layouts.type_name());
+    return layouts;
+}
 
 sf::Color backgroundOf(const AnimatorSettings& settings)
 {
@@ -42,7 +62,7 @@ MenuState::MenuState(StateStack& stack, Context& context)
 MenuState::MenuState(StateStack& stack, Context& context, const AnimatorSettings& settings)
     : State(stack, context), mCanvas(settings.zoomLevel, backgroundOf(settings)),
       mBrowser(settings.filePath, settings.filterText, settings.selectedFile),
-      mAnimation(readJson(scLayoutsPath), settings.frameSpeed),
+      mAnimation(readLayouts(), settings.frameSpeed),
       mSession(mBrowser, mCanvas, mAnimation, scLayoutsPath),
       mPanel(mAnimation, mCanvas, mBrowser, mSession), mTitle()
 {

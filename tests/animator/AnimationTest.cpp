@@ -262,4 +262,14 @@ TEST(Animation, NamesWinOverStoredIndicesAndFollowAReload)
     EXPECT_EQ(animation.poseName(), "none") << "index 2 of the new list";
     EXPECT_THROW(animation.setLayouts(json::array()), json::type_error);
     EXPECT_EQ(animation.styleName(), "Grid") << "a failed reload changes nothing";
+
+    // A save that breaks the style, then one that mends it: the pose comes back by name.
+    animation.pickPose(3);
+    ASSERT_EQ(animation.poseName(), "once3");
+    json broken = changed;
+    broken["Grid"]["cols"] = "4";
+    animation.setLayouts(broken);
+    EXPECT_EQ(animation.unplayableNote(), "Grid: 'cols' must be a number, is a string");
+    animation.setLayouts(changed);
+    EXPECT_EQ(animation.poseName(), "once3");
 }

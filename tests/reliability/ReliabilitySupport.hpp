@@ -348,7 +348,7 @@ inline long ownPeakKb()
 /// tests change members.
 inline nlohmann::json quickStartSettings()
 {
-    return defaultSettings({{"selectedPose", 0}});
+    return defaultSettings({{"selectedPose", 0}, {"selectedPoseName", "attack_down"}});
 }
 
 /// Parses `text` as JSON, or nothing when it is not JSON.

@@ -102,7 +102,8 @@ TEST_F(InitStateTest, DefaultsEveryKeyInOrderAndAttachesTheUi)
     const json expected = json::parse(R"({
         "background": {"b": 196, "g": 200, "r": 128}, "filePath": "textures/examples",
         "filterText": "", "frameSpeed": 6, "selectedFile": 0, "selectedPose": 7,
-        "selectedStyle": 0, "skipLogos": false, "zoomLevel": 4})");
+        "selectedStyle": 0, "skipLogos": false, "zoomLevel": 4, "selectedFileName": "",
+        "selectedStyleName": "", "selectedPoseName": ""})");
     EXPECT_EQ(context->config.getJson(), expected);
 }
 
@@ -172,7 +173,19 @@ TEST_F(InitStateTest, SkippedLogosHandOverAtTheFirstUpdate)
 TEST_F(InitStateTest, WrongTypeEndsConstructionWithTheLibrarysError)
 {
     open(R"({"skipLogos": "yes"})");
-    EXPECT_THROW(InitState(*stack, *context), json::type_error);
+    try
+    {
+        InitState state(*stack, *context);
+        ADD_FAILURE() << "a wrongly typed setting must end the construction";
+    }
+    catch (const std::runtime_error& error)
+    {
+        // The library's report, with the file that holds the value.
+        EXPECT_EQ(std::string(error.what())
+                      .rfind(dir.file("json/config.json") + ": [json.exception.type_error.302]", 0),
+                  0u)
+            << error.what();
+    }
     EXPECT_EQ(context->config.getJson()["skipLogos"], "yes");
 }
 

@@ -225,5 +225,7 @@ TEST_F(MenuStateTest, MissingOrBrokenLayoutFileEndsConstruction)
     std::filesystem::remove(dir.file("data/layouts.json"));
     EXPECT_THROW(start(), std::runtime_error);
     dir.write("data/layouts.json", "{ not json");
-    EXPECT_THROW(start(), json::parse_error);
+    EXPECT_THROW(start(), std::runtime_error) << "reported with the file's name";
+    dir.write("data/layouts.json", "[1, 2]");
+    EXPECT_THROW(start(), std::runtime_error);
 }

@@ -396,7 +396,8 @@ TEST_P(ProgramAnimatorLayoutFault, EndsTheRunWithTheReportAndKeepsTheSettings)
         }
         catch (const json::parse_error& error)
         {
-            report = error.what();
+            // The report names the file.
+            report = std::string("data/layouts.json: ") + error.what();
         }
     }
 
@@ -414,7 +415,9 @@ TEST_P(ProgramAnimatorLayoutFault, EndsTheRunWithTheReportAndKeepsTheSettings)
     EXPECT_NE(run.standardOutput().find("\nEXCEPTION: " + report + "\n"), std::string::npos)
         << run.standardOutput();
     // The hand-over happened: the logos count as shown, every other setting as it was.
-    json expected = defaultSettings();
+    // The animator never came up: no names were stored.
+    json expected = defaultSettings(
+        {{"selectedFileName", ""}, {"selectedStyleName", ""}, {"selectedPoseName", ""}});
     if (fault.settings)
         expected.merge_patch(json::parse(*fault.settings));
     EXPECT_EQ(readSettings(run), expected);

@@ -503,7 +503,7 @@ TEST(ProgramStartup, FirstStartShowsBothLogosWithTheirSoundsAndNextStartSkipsThe
                     audibleLength(defaultAssets() / "audio/sfx/ostrel.wav"), 0.15)
             << describe(sounds);
 
-        EXPECT_EQ(run.readFile("json/config.json"), defaultSettingsText(true));
+        EXPECT_EQ(run.readFile("json/config.json"), defaultSettingsText(true, true));
         settings = run.readFile("json/config.json").value_or("");
         style = run.readFile("json/imgui.json").value_or("");
     }
@@ -569,28 +569,32 @@ TEST(ProgramStartup, RestoresMissingSettingsAndKeepsEverythingElse)
     ASSERT_TRUE(run.requestClose());
     EXPECT_TRUE(run.waitForExit(Milliseconds(30000)).exitedWith(0)) << run.standardOutput();
 
-    EXPECT_EQ(run.readFile("json/config.json"), "{\n"
-                                                "  \"background\": {\n"
-                                                "    \"b\": 196,\n"
-                                                "    \"g\": 200,\n"
-                                                "    \"r\": 128\n"
-                                                "  },\n"
-                                                "  \"filePath\": \"textures/examples\",\n"
-                                                "  \"filterText\": \"knight\",\n"
-                                                "  \"frameSpeed\": 9,\n"
-                                                "  \"notes\": {\n"
-                                                "    \"kept\": [\n"
-                                                "      1,\n"
-                                                "      \"two\",\n"
-                                                "      null\n"
-                                                "    ]\n"
-                                                "  },\n"
-                                                "  \"selectedFile\": 0,\n"
-                                                "  \"selectedPose\": 3,\n"
-                                                "  \"selectedStyle\": 0,\n"
-                                                "  \"skipLogos\": true,\n"
-                                                "  \"zoomLevel\": 2\n"
-                                                "}\n");
+    EXPECT_EQ(run.readFile("json/config.json"),
+              "{\n"
+              "  \"background\": {\n"
+              "    \"b\": 196,\n"
+              "    \"g\": 200,\n"
+              "    \"r\": 128\n"
+              "  },\n"
+              "  \"filePath\": \"textures/examples\",\n"
+              "  \"filterText\": \"knight\",\n"
+              "  \"frameSpeed\": 9,\n"
+              "  \"notes\": {\n"
+              "    \"kept\": [\n"
+              "      1,\n"
+              "      \"two\",\n"
+              "      null\n"
+              "    ]\n"
+              "  },\n"
+              "  \"selectedFile\": 0,\n"
+              "  \"selectedFileName\": \"character_knight.png\",\n"
+              "  \"selectedPose\": 3,\n"
+              "  \"selectedPoseName\": \"attack_up\",\n"
+              "  \"selectedStyle\": 0,\n"
+              "  \"selectedStyleName\": \"Character\",\n"
+              "  \"skipLogos\": true,\n"
+              "  \"zoomLevel\": 2\n"
+              "}\n");
 }
 
 TEST(ProgramStartup, LogoFlagOfTheWrongTypeEndsTheRunWithTheLibrarysReport)
@@ -609,7 +613,8 @@ TEST(ProgramStartup, LogoFlagOfTheWrongTypeEndsTheRunWithTheLibrarysReport)
     run.start();
     const ExitStatus status = run.waitForExit(Milliseconds(30000));
     EXPECT_TRUE(status.exitedWith(1)) << status.exitCode << ' ' << status.signal;
-    EXPECT_NE(run.standardOutput().find("\nEXCEPTION: " + report + "\n"), std::string::npos)
+    EXPECT_NE(run.standardOutput().find("\nEXCEPTION: json/config.json: " + report + "\n"),
+              std::string::npos)
         << run.standardOutput();
     EXPECT_EQ(run.readFile("json/config.json"), settings);
 }
@@ -627,7 +632,7 @@ TEST(ProgramStartup, MissingIconDoesNotStopTheProgram)
                         Milliseconds(10000), Milliseconds(50)));
     ASSERT_TRUE(run.requestClose());
     EXPECT_TRUE(run.waitForExit(Milliseconds(30000)).exitedWith(0)) << run.standardOutput();
-    EXPECT_EQ(run.readFile("json/config.json"), defaultSettingsText(true));
+    EXPECT_EQ(run.readFile("json/config.json"), defaultSettingsText(true, true));
 }
 
 } // namespace

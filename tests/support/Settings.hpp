@@ -13,7 +13,9 @@ inline const sf::Time scStep = sf::microseconds(16666);
 
 /// The settings document a run leaves when it started from nothing and only
 /// the logos were skipped: every default of the animator, "skipLogos" true,
-/// with `changes` merged in (members of objects merged, others replaced).
+/// the names of what the defaults show (the first example sheet, its style
+/// and pose 7), with `changes` merged in (members of objects merged, others
+/// replaced).
 inline nlohmann::json defaultSettings(const nlohmann::json& changes = nlohmann::json::object())
 {
     using json_pointer = nlohmann::json::json_pointer;
@@ -30,9 +32,9 @@ inline nlohmann::json defaultSettings(const nlohmann::json& changes = nlohmann::
     settings[json_pointer(AnimatorSettings::scFilterTextKey)] = defaults.filterText;
     settings[json_pointer(AnimatorSettings::scFrameSpeedKey)] = defaults.frameSpeed;
     settings[json_pointer(AnimatorSettings::scZoomLevelKey)] = defaults.zoomLevel;
-    settings[json_pointer(AnimatorSettings::scSelectedFileNameKey)] = defaults.selectedFileName;
-    settings[json_pointer(AnimatorSettings::scSelectedStyleNameKey)] = defaults.selectedStyleName;
-    settings[json_pointer(AnimatorSettings::scSelectedPoseNameKey)] = defaults.selectedPoseName;
+    settings[json_pointer(AnimatorSettings::scSelectedFileNameKey)] = "character_adventurer.png";
+    settings[json_pointer(AnimatorSettings::scSelectedStyleNameKey)] = "Character";
+    settings[json_pointer(AnimatorSettings::scSelectedPoseNameKey)] = "walk_down";
     settings.merge_patch(changes);
     return settings;
 }
