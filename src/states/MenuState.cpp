@@ -1,6 +1,7 @@
 #include "states/MenuState.hpp"
 
 #include "animator/AnimatorSettings.hpp"
+#include "animator/SheetLaunch.hpp"
 #include "framework/Context.hpp"
 #include "framework/ImGuiSfml.hpp"
 #include "framework/StateStack.hpp"
@@ -8,6 +9,10 @@
 #include "framework/Warning.hpp"
 
 #include <SFML/Window/Event.hpp>
+
+#include <filesystem>
+#include <system_error>
+#include <utility>
 
 namespace quelvo
 {
@@ -45,6 +50,13 @@ MenuState::MenuState(StateStack& stack, Context& context, const AnimatorSettings
       mFileName(), mTitle()
 {
     mAnimation.restoreSelection(settings.selectedStyle, settings.selectedPose);
+
+    // The command line's request is for the first screen only.
+    if (const std::optional<LaunchRequest> launch = std::exchange(context.launch, std::nullopt))
+    {
+        openLaunched(*launch, settings);
+        return;
+    }
 
     const int selected = settings.selectedFile;
     if (buildFileList() && selected >= 0)
@@ -127,6 +139,26 @@ void MenuState::updateAnimFrame(bool reset)
 bool MenuState::buildFileList()
 {
     return mBrowser.search();
+}
+
+void MenuState::openLaunched(const LaunchRequest& launch, const AnimatorSettings& settings)
+{
+    // Compared before the field changes, from the run-time tree, where a
+    // stored relative folder starts.
+    std::error_code error;
+    std::optional<int> stored;
+    if (launch.sheet.empty() &&
+        std::filesystem::equivalent(settings.filePath, launch.folder, error))
+        stored = settings.selectedFile;
+
+    copyTruncated(launch.folder, mBrowser.folderField(), SheetBrowser::scFolderFieldSize);
+    if (!buildFileList())
+        return;
+    const sheetLaunch::Pick pick =
+        sheetLaunch::pick(mBrowser.filteredFiles(), launch.sheet, stored);
+    mBrowser.selectedFile() = pick.selected;
+    if (!pick.open.empty())
+        openSheet(pick.open);
 }
 
 bool MenuState::openSheet(const std::string& name)

@@ -4,6 +4,7 @@
 #include "animator/Canvas.hpp"
 #include "animator/ControlPanel.hpp"
 #include "animator/SheetBrowser.hpp"
+#include "framework/LaunchRequest.hpp"
 #include "framework/State.hpp"
 
 #include <string>
@@ -21,7 +22,9 @@ class MenuState : public State
 {
 public:
     /// Restores the settings, reads "data/layouts.json" (its errors
-    /// propagate), mounts the stored folder and reopens the stored sheet.
+    /// propagate), mounts the stored folder and reopens the stored sheet; or,
+    /// when the context holds a launch request (which it takes), mounts the
+    /// request's folder and opens the sheet sheetLaunch::pick chooses.
     MenuState(StateStack& stack, Context& context);
 
     /// Stores the folder, background, selections, speed, zoom and filter.
@@ -57,6 +60,7 @@ private:
 
     void updateAnim(const sf::Time& dt);
     void updateAnimFrame(bool reset);
+    void openLaunched(const LaunchRequest& launch, const AnimatorSettings& settings);
     bool buildFileList();
     bool openFile();
 
