@@ -74,8 +74,8 @@ public:
 
     JsonFileWrapper config;
     sf::RenderWindow window;
-    /// What the command line asks the animator to open; the animator takes it
-    /// (leaving nothing) when it starts.
+    /// What the command line asks the first screen to open; that screen takes
+    /// it (leaving nothing) when it starts.
     std::optional<LaunchRequest> launch;
 
 private:

@@ -5,15 +5,15 @@
 namespace quelvo
 {
 
-/// What the command line asks the first animator screen to open in place of
-/// the stored folder: handed over through the Context, read once.
+/// What the command line asks the first screen to open in place of what it
+/// stored: a folder (or an archive mounted as one) and, optionally, one file
+/// of it. Handed over through the Context and taken once.
 struct LaunchRequest
 {
-    /// Absolute path of the folder or archive to mount as the sheet folder.
+    /// Absolute path of the folder or archive.
     std::string folder;
-    /// The sheet of that folder to open and select, or empty for the first
-    /// of the filtered list (the stored one when `folder` is the stored folder).
-    std::string sheet;
+    /// A file of that folder to open, or empty to let the screen choose.
+    std::string file;
 };
 
 } // namespace quelvo

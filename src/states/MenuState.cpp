@@ -147,15 +147,13 @@ void MenuState::openLaunched(const LaunchRequest& launch, const AnimatorSettings
     // stored relative folder starts.
     std::error_code error;
     std::optional<int> stored;
-    if (launch.sheet.empty() &&
-        std::filesystem::equivalent(settings.filePath, launch.folder, error))
+    if (launch.file.empty() && std::filesystem::equivalent(settings.filePath, launch.folder, error))
         stored = settings.selectedFile;
 
     copyTruncated(launch.folder, mBrowser.folderField(), SheetBrowser::scFolderFieldSize);
     if (!buildFileList())
         return;
-    const sheetLaunch::Pick pick =
-        sheetLaunch::pick(mBrowser.filteredFiles(), launch.sheet, stored);
+    const sheetLaunch::Pick pick = sheetLaunch::pick(mBrowser.filteredFiles(), launch.file, stored);
     mBrowser.selectedFile() = pick.selected;
     if (!pick.open.empty())
         openSheet(pick.open);

@@ -62,7 +62,7 @@ TEST_P(SheetLaunchDecide, MakesTheRequestTheTableSays)
     if (row.expected)
     {
         EXPECT_EQ(outcome.request->folder, row.expected->folder);
-        EXPECT_EQ(outcome.request->sheet, row.expected->sheet);
+        EXPECT_EQ(outcome.request->file, row.expected->file);
     }
     EXPECT_EQ(outcome.refusal, row.refusal);
 }
@@ -176,7 +176,7 @@ TEST_F(SheetLaunchInspect, ResolvesWhatThePathNames)
     const Outcome folder = inspect(at("sheets/./"));
     ASSERT_TRUE(folder.request) << folder.refusal;
     EXPECT_EQ(folder.request->folder, at("sheets"));
-    EXPECT_EQ(folder.request->sheet, "");
+    EXPECT_EQ(folder.request->file, "");
 
     const Outcome archive = inspect(at("sheets.zip"));
     ASSERT_TRUE(archive.request) << archive.refusal;
@@ -186,7 +186,7 @@ TEST_F(SheetLaunchInspect, ResolvesWhatThePathNames)
     const Outcome linked = inspect(at("link.png"));
     ASSERT_TRUE(linked.request) << linked.refusal;
     EXPECT_EQ(linked.request->folder, at("sheets"));
-    EXPECT_EQ(linked.request->sheet, "hero.png");
+    EXPECT_EQ(linked.request->file, "hero.png");
 }
 
 TEST_F(SheetLaunchInspect, TakesRelativePathsFromTheWorkingDirectory)
@@ -197,7 +197,7 @@ TEST_F(SheetLaunchInspect, TakesRelativePathsFromTheWorkingDirectory)
     fs::current_path(before);
     ASSERT_TRUE(outcome.request) << outcome.refusal;
     EXPECT_EQ(outcome.request->folder, at("sheets"));
-    EXPECT_EQ(outcome.request->sheet, "hero.png");
+    EXPECT_EQ(outcome.request->file, "hero.png");
 }
 
 TEST_F(SheetLaunchInspect, RefusesWithTheReason)

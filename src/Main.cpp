@@ -1,3 +1,5 @@
+// The program: the framework and the animator wired together behind the
+// command line. It lives outside src/framework/, which knows nothing of sheets.
 #include "animator/SheetLaunch.hpp"
 #include "framework/Application.hpp"
 #include "framework/CommandLine.hpp"
