@@ -136,7 +136,7 @@ int runFloorSteps(const std::string& tree, int blocks, int steps)
         sf::Event event;
         while (window.pollEvent(event))
             imguiSfml::processEvent(event);
-        imguiSfml::update(window, scStep);
+        imguiSfml::update(scStep);
         ImGui::SetNextWindowPos(ImVec2(970.f, 10.f), ImGuiCond_Appearing);
         ImGui::SetNextWindowSize(ImVec2(300.f, 700.f), ImGuiCond_Appearing);
         ImGui::Begin("Floor", nullptr,
@@ -146,7 +146,7 @@ int runFloorSteps(const std::string& tree, int blocks, int steps)
         ImGui::EndFrame();
         window.clear(sf::Color::Black);
         window.draw(sprite);
-        imguiSfml::render(window);
+        imguiSfml::render();
         window.display();
     };
     for (int i = 0; i < scWarmUpSteps; ++i)

@@ -8,7 +8,7 @@
 // survive being written and read again.
 
 #include "FuzzSupport.hpp"
-#include "framework/ImGuiWrapper.hpp"
+#include "framework/ImGuiStyleFile.hpp"
 #include "framework/JsonFileWrapper.hpp"
 
 #include <imgui.h>
@@ -20,9 +20,9 @@
 #include <vector>
 
 using nlohmann::json;
-using quelvo::ImGuiWrapper;
 using quelvo::JsonFileWrapper;
 using namespace quelvo::fuzz;
+namespace imguiStyleFile = quelvo::imguiStyleFile;
 
 namespace
 {
@@ -213,8 +213,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     {
         fontSize = config.get<int>("/io/fontSize", 16);
         fontScale = config.get<float>("/io/fontGlobalScale", 1.f);
-        ImGuiWrapper::setBuiltInStyle(style);
-        ImGuiWrapper::readStyle(config, style);
+        imguiStyleFile::setBuiltIn(style);
+        imguiStyleFile::read(config, style);
     }
     catch (const json::exception&)
     {
@@ -226,16 +226,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     runFrames(style, atlasFor(fontSize), fontScale);
 
     // The style as stored reads back as itself, with nothing to replace.
-    ImGuiWrapper::writeStyle(config, style);
+    imguiStyleFile::write(config, style);
     ImGuiStyle reread;
-    ImGuiWrapper::setBuiltInStyle(reread);
-    ImGuiWrapper::readStyle(config, reread);
+    imguiStyleFile::setBuiltIn(reread);
+    imguiStyleFile::read(config, reread);
     // Both are written out through one document kept for the whole process:
     // after the first input it holds every key, and writes only replace them.
     static JsonFileWrapper comparison((scratchFolder() / "comparison.json").string());
-    ImGuiWrapper::writeStyle(comparison, style);
+    imguiStyleFile::write(comparison, style);
     const json written = comparison.getJson();
-    ImGuiWrapper::writeStyle(comparison, reread);
+    imguiStyleFile::write(comparison, reread);
     FUZZ_REQUIRE(comparison.getJson() == written);
     return 0;
 }

@@ -14,8 +14,9 @@ namespace quelvo
 
 /// The animation of one pose of a sheet style: the layouts, the selected
 /// style and pose, the current frame, play/pause, the speed and the frame
-/// clock. Knows nothing of windows or the UI; lookups in the layouts raise
-/// the JSON library's errors as the layout functions do.
+/// clock. Knows nothing of windows or the UI. A style or pose whose data is
+/// missing or of the wrong kind is never read past that point: it cannot be
+/// played, and unplayableNote() says why.
 ///
 /// Selections are kept as the panel's combos hold them: an index into the
 /// name list (possibly outside it, as stored) and the name it chose (empty
@@ -27,11 +28,20 @@ public:
     /// Throws the JSON library's type error when `layouts` is not an object.
     explicit Animation(nlohmann::json layouts = nlohmann::json::object(), int frameSpeed = 6);
 
-    /// Selects the stored style and pose. A negative style index selects
-    /// nothing; a negative pose index, or an index outside its list, selects
-    /// no pose. The indices are kept as given (so they are stored back as
-    /// they were); the animation is not restarted.
-    void restoreSelection(int styleIndex, int poseIndex);
+    /// Selects the stored style and pose. A stored name that names a style
+    /// (a pose of the chosen style) wins over the index, and the index is
+    /// corrected to it; otherwise a negative style index selects nothing, a
+    /// negative pose index, or an index outside its list, selects no pose, and
+    /// the indices are kept as given (so they are stored back as they were).
+    /// The animation is not restarted.
+    void restoreSelection(int styleIndex, int poseIndex, const std::string& styleName = "",
+                          const std::string& poseName = "");
+
+    /// Plays from `layouts` from now on, keeping the style and the pose by
+    /// name; a name that is gone falls back to the index as at start. The
+    /// frame and the clock go on. Throws the JSON library's type error, and
+    /// changes nothing, when `layouts` is not an object.
+    void setLayouts(nlohmann::json layouts);
 
     /// Picks style `index` (inside the list), fills the pose list, selects
     /// its first pose (none when it has none) and restarts.
@@ -91,6 +101,8 @@ public:
 private:
     const nlohmann::json& style() const;
     const nlohmann::json& pose() const;
+    void selectByIndex(int styleIndex, int poseIndex);
+    void refresh();
 
     nlohmann::json mLayouts;
     std::vector<std::string> mStyles;
@@ -103,6 +115,10 @@ private:
     bool mPaused;
     int mFrameSpeed;
     float mFrameTime;
+    // Worked out whenever the selection or the layouts change.
+    std::string mNote;
+    std::size_t mFrameCount;
+    bool mPlayable;
 };
 
 } // namespace quelvo

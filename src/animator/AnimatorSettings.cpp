@@ -1,7 +1,51 @@
 #include "animator/AnimatorSettings.hpp"
 
+#include <cstdint>
+
 namespace quelvo
 {
+
+namespace
+{
+
+// Whether `text` is well-formed UTF-8. A sheet may carry any bytes in its
+// name (archives hold such names), but the settings file is JSON, and one
+// string that is not UTF-8 would keep the whole file from being written.
+bool isUtf8(const std::string& text)
+{
+    std::size_t i = 0;
+    while (i < text.size())
+    {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        const std::size_t length = lead < 0x80           ? 1
+                                   : (lead >> 5) == 0x6  ? 2
+                                   : (lead >> 4) == 0xE  ? 3
+                                   : (lead >> 3) == 0x1E ? 4
+                                                         : 0;
+        if (length == 0 || i + length > text.size())
+            return false;
+        std::uint32_t code = length == 1 ? lead : lead & (0x7F >> length);
+        for (std::size_t k = 1; k < length; ++k)
+        {
+            const auto next = static_cast<unsigned char>(text[i + k]);
+            if ((next >> 6) != 0x2)
+                return false;
+            code = (code << 6) | (next & 0x3F);
+        }
+        const std::uint32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
+        if (code < least[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
+            return false;
+        i += length;
+    }
+    return true;
+}
+
+std::string storable(const std::string& name)
+{
+    return isUtf8(name) ? name : std::string();
+}
+
+} // namespace
 
 void AnimatorSettings::applyDefaults(JsonFileWrapper& config)
 {
@@ -17,6 +61,9 @@ void AnimatorSettings::applyDefaults(JsonFileWrapper& config)
     config.initDefault<std::string>(scFilterTextKey, defaults.filterText);
     config.initDefault<int>(scFrameSpeedKey, defaults.frameSpeed);
     config.initDefault<int>(scZoomLevelKey, defaults.zoomLevel);
+    config.initDefault<std::string>(scSelectedFileNameKey, defaults.selectedFileName);
+    config.initDefault<std::string>(scSelectedStyleNameKey, defaults.selectedStyleName);
+    config.initDefault<std::string>(scSelectedPoseNameKey, defaults.selectedPoseName);
 }
 
 AnimatorSettings AnimatorSettings::read(const JsonFileWrapper& config)
@@ -32,6 +79,9 @@ AnimatorSettings AnimatorSettings::read(const JsonFileWrapper& config)
     settings.frameSpeed = config.get<int>(scFrameSpeedKey);
     settings.filePath = config.get<std::string>(scFilePathKey);
     settings.filterText = config.get<std::string>(scFilterTextKey);
+    settings.selectedFileName = config.get<std::string>(scSelectedFileNameKey);
+    settings.selectedStyleName = config.get<std::string>(scSelectedStyleNameKey);
+    settings.selectedPoseName = config.get<std::string>(scSelectedPoseNameKey);
     return settings;
 }
 
@@ -47,6 +97,10 @@ void AnimatorSettings::write(JsonFileWrapper& config) const
     config.set<int>(scFrameSpeedKey, frameSpeed);
     config.set<int>(scZoomLevelKey, zoomLevel);
     config.set<std::string>(scFilterTextKey, filterText);
+    // A name that cannot be stored leaves the choice to the index.
+    config.set<std::string>(scSelectedFileNameKey, storable(selectedFileName));
+    config.set<std::string>(scSelectedStyleNameKey, storable(selectedStyleName));
+    config.set<std::string>(scSelectedPoseNameKey, storable(selectedPoseName));
 }
 
 } // namespace quelvo

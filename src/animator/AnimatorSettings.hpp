@@ -24,6 +24,9 @@ struct AnimatorSettings
     static constexpr const char* scFilterTextKey = "/filterText";
     static constexpr const char* scFrameSpeedKey = "/frameSpeed";
     static constexpr const char* scZoomLevelKey = "/zoomLevel";
+    static constexpr const char* scSelectedFileNameKey = "/selectedFileName";
+    static constexpr const char* scSelectedStyleNameKey = "/selectedStyleName";
+    static constexpr const char* scSelectedPoseNameKey = "/selectedPoseName";
 
     bool skipLogos = false;
     std::string filePath = "textures/examples";
@@ -36,6 +39,11 @@ struct AnimatorSettings
     std::string filterText;
     int frameSpeed = 6;
     int zoomLevel = 4;
+    // The names the indices above chose when they were stored: a name that
+    // still exists wins over its index, which shifts when names are added.
+    std::string selectedFileName;
+    std::string selectedStyleName;
+    std::string selectedPoseName;
 
     /// Makes every key hold a value of its type, the default where there is
     /// none, in the order of the members above. Throws the JSON library's type

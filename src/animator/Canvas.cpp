@@ -89,6 +89,13 @@ bool Canvas::loadSheet(const void* bytes, std::size_t size)
     return loaded;
 }
 
+bool Canvas::loadSheet(const sf::Image& image)
+{
+    const bool loaded = mSheet.loadFromImage(image);
+    mSprite.setTexture(mSheet, false);
+    return loaded;
+}
+
 void Canvas::showCell(const sf::IntRect& cell)
 {
     mSprite.setTextureRect(cell);

@@ -2,6 +2,7 @@
 
 #include <SFML/Graphics/Color.hpp>
 #include <SFML/Graphics/Drawable.hpp>
+#include <SFML/Graphics/Image.hpp>
 #include <SFML/Graphics/Rect.hpp>
 #include <SFML/Graphics/Sprite.hpp>
 #include <SFML/Graphics/Texture.hpp>
@@ -48,6 +49,10 @@ public:
     /// Replaces the sheet with the image in `bytes`; an image that does not
     /// decode leaves the sheet as it was. Returns whether it decoded.
     bool loadSheet(const void* bytes, std::size_t size);
+
+    /// Replaces the sheet with `image`; returns false, keeping the sheet,
+    /// when the graphics card cannot hold it.
+    bool loadSheet(const sf::Image& image);
     sf::Vector2u getSheetSize() const { return mSheet.getSize(); }
 
     /// Shows `cell` of the sheet centred on the canvas; an empty one shows

@@ -3,6 +3,7 @@
 #include "animator/Animation.hpp"
 #include "animator/Canvas.hpp"
 #include "animator/SheetBrowser.hpp"
+#include "animator/SheetSession.hpp"
 
 #include <imgui.h>
 
@@ -56,6 +57,16 @@ void drawErrorPopup(const char* id, const char* message)
     }
 }
 
+// A line of explanation, greyed and wrapped to the panel's width.
+void noteLine(const std::string& text)
+{
+    if (text.empty())
+        return;
+    ImGui::PushStyleColor(ImGuiCol_Text, ImGui::GetStyleColorVec4(ImGuiCol_TextDisabled));
+    ImGui::TextWrapped("%s", text.c_str());
+    ImGui::PopStyleColor();
+}
+
 // A button showing the whole texture at its pixel size, with the style's
 // frame padding, a transparent background and no tint. Its ID comes from the
 // texture object, so two textures (even two empty ones) give two buttons.
@@ -75,8 +86,8 @@ bool imageButton(const sf::Texture& texture)
 } // namespace
 
 ControlPanel::ControlPanel(Animation& animation, Canvas& canvas, SheetBrowser& browser,
-                           OpenSheet openSheet)
-    : mAnimation(animation), mCanvas(canvas), mBrowser(browser), mOpenSheet(std::move(openSheet)),
+                           SheetSession& session)
+    : mAnimation(animation), mCanvas(canvas), mBrowser(browser), mSession(session),
       mBackgroundEdit(), mPlayTexture(), mPauseTexture()
 {
     const sf::Color background = canvas.getBackground();
@@ -152,9 +163,8 @@ void ControlPanel::drawAnimationSection()
         isIndexOf(pose, poses))
         mAnimation.pickPose(pose);
 
-    const std::string note = mAnimation.unplayableNote();
-    if (!note.empty())
-        ImGui::TextDisabled("%s", note.c_str());
+    noteLine(mAnimation.unplayableNote());
+    noteLine(mSession.status().layouts);
 
     if (imageButton(mPlayTexture))
         mAnimation.play();
@@ -183,19 +193,37 @@ void ControlPanel::drawAnimationSection()
 
 void ControlPanel::drawFilesSection()
 {
-    ImGui::InputText("Files Path", mBrowser.folderField(), SheetBrowser::scFolderFieldSize);
-
-    if (ImGui::Button("Search Files") && !mBrowser.search())
-        ImGui::OpenPopup("Error##InvalidPath");
+    // Enter in the field searches, as the button does.
+    const bool entered =
+        ImGui::InputText("Files Path", mBrowser.folderField(), SheetBrowser::scFolderFieldSize,
+                         ImGuiInputTextFlags_EnterReturnsTrue);
+    if (ImGui::Button("Search Files") || entered)
+    {
+        mSession.searched(mBrowser.search());
+        if (!mBrowser.mountProblem().empty())
+            ImGui::OpenPopup("Error##InvalidPath");
+    }
 
     drawErrorPopup("Error##InvalidPath", "Invalid Path!");
+    // Why, until the next search: the popup only says that it failed.
+    if (!mBrowser.mountProblem().empty())
+        noteLine(mBrowser.folderText() + " " + mBrowser.mountProblem());
 
     ImGui::Spacing();
     ImGui::Spacing();
 
     TextFilter& filter = mBrowser.filter();
     if (ImGui::InputText("Filter##Files Filter", filter.getBuffer(), TextFilter::scBufferSize))
+    {
         filter.rebuild();
+        // The list's selection stays with the sheet that plays.
+        mBrowser.followSheet();
+    }
+
+    const SheetSession::Status& status = mSession.status();
+    if (!status.loading.empty())
+        noteLine("Loading " + status.loading + " ...");
+    noteLine(status.sheet);
 
     const std::vector<std::string>& files = mBrowser.filteredFiles();
     int& selected = mBrowser.selectedFile();
@@ -203,7 +231,7 @@ void ControlPanel::drawFilesSection()
                        static_cast<int>(files.size())) &&
         isIndexOf(selected, files))
     {
-        if (!mOpenSheet(files[static_cast<std::size_t>(selected)]))
+        if (!mSession.open(files[static_cast<std::size_t>(selected)]))
             ImGui::OpenPopup("Error##FileOpen");
     }
 

@@ -2,7 +2,6 @@
 
 #include <SFML/Graphics/Texture.hpp>
 
-#include <functional>
 #include <string>
 
 namespace quelvo
@@ -11,23 +10,21 @@ namespace quelvo
 class Animation;
 class Canvas;
 class SheetBrowser;
+class SheetSession;
 
 /// The panel right of the canvas, drawn into the current UI frame: the View
 /// section (zoom, background), the Animation section (style, pose, play and
 /// pause, frame, speed) and the Files section (folder, search, filter, list),
 /// with their two error popups. Drives the parts it is given through their
-/// public functions; opening a sheet is left to the caller.
+/// public functions.
 class ControlPanel
 {
 public:
-    /// Opens the named sheet of the mounted folder; false when it cannot be
-    /// opened at all.
-    using OpenSheet = std::function<bool(const std::string& name)>;
-
     /// The panel over the given parts, which must outlive it. Loads the play
     /// and pause icons from the run-time tree (a failure shows an empty
     /// image).
-    ControlPanel(Animation& animation, Canvas& canvas, SheetBrowser& browser, OpenSheet openSheet);
+    ControlPanel(Animation& animation, Canvas& canvas, SheetBrowser& browser,
+                 SheetSession& session);
 
     /// Builds the panel's widgets for this UI frame and acts on them.
     void update();
@@ -43,7 +40,7 @@ private:
     Animation& mAnimation;
     Canvas& mCanvas;
     SheetBrowser& mBrowser;
-    OpenSheet mOpenSheet;
+    SheetSession& mSession;
     float mBackgroundEdit[3];
     sf::Texture mPlayTexture;
     sf::Texture mPauseTexture;

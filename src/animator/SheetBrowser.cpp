@@ -6,7 +6,11 @@
 #include <physfs.h>
 #include <stb_image.h>
 
+#include <algorithm>
 #include <cstring>
+#include <filesystem>
+
+#include <unistd.h>
 
 namespace quelvo
 {
@@ -103,12 +107,27 @@ std::string readSheet(PHYSFS_File* file, std::vector<char>& data)
     return sheetFiles::sizeRefusal(header, data.size(), maxSide);
 }
 
+// Why `path` could not be mounted, as the panel says it.
+std::string whyNotMounted(const std::string& path)
+{
+    std::error_code error;
+    const std::filesystem::file_status status = std::filesystem::status(path, error);
+    if (path.empty() || !std::filesystem::exists(status))
+        return "does not exist";
+    if (::access(path.c_str(), R_OK) != 0)
+        return "is not readable";
+    if (std::filesystem::is_directory(status) && ::access(path.c_str(), X_OK) != 0)
+        return "is not readable";
+    return "is not a folder or a supported archive";
+}
+
 } // namespace
 
 SheetBrowser::SheetBrowser(const std::string& folder, const std::string& filterText,
                            int selectedFile)
-    : mFolderField(), mFiles(), mFilter(filterText), mSelectedFile(selectedFile), mFilteredFiles(),
-      mFilteredBy(), mFilteredValid(false)
+    : mFolderField(), mMounted(), mRoot(), mMountProblem(), mFollowed(), mFiles(),
+      mFilter(filterText), mSelectedFile(selectedFile), mFilteredFiles(), mFilteredBy(),
+      mFilteredValid(false)
 {
     copyTruncated(folder, mFolderField, scFolderFieldSize);
 }
@@ -123,27 +142,87 @@ bool SheetBrowser::search()
     }
     mFiles.clear();
     mFilteredValid = false;
+    mMounted.clear();
+    mRoot.clear();
+    mMountProblem.clear();
 
-    if (!PHYSFS_mount(mFolderField, nullptr, 1))
+    const std::string path = folderText();
+    if (!PHYSFS_mount(path.c_str(), nullptr, 1))
+    {
+        mMountProblem = whyNotMounted(path);
         return false;
+    }
+    mMounted = path;
+    list();
+    // An archive of one folder: its sheets are inside that folder.
+    if (mFiles.empty())
+    {
+        std::vector<std::string> entries;
+        PHYSFS_enumerate("/", collectName, &entries);
+        PHYSFS_Stat info;
+        if (entries.size() == 1 && PHYSFS_stat(entries.front().c_str(), &info) &&
+            info.filetype == PHYSFS_FILETYPE_DIRECTORY)
+        {
+            mRoot = entries.front() + "/";
+            list();
+        }
+    }
+    return true;
+}
 
+bool SheetBrowser::rescan()
+{
+    if (mMounted.empty())
+        return false;
+    // PhysicsFS reads an archive's directory once, when it is mounted: a
+    // changed archive is only seen through a new mount.
+    PHYSFS_unmount(mMounted.c_str());
+    mFiles.clear();
+    mFilteredValid = false;
+    if (!PHYSFS_mount(mMounted.c_str(), nullptr, 1))
+        return false;
+    return list();
+}
+
+bool SheetBrowser::list()
+{
     // Collected and sorted here: the library's own sorted listing inserts
     // name by name and slows to a crawl on folders of many thousands.
     std::vector<std::string> names;
-    PHYSFS_enumerate("/", collectName, &names);
+    const bool listed = PHYSFS_enumerate(mRoot.empty() ? "/" : mRoot.c_str(), collectName, &names);
     mFiles = sheetFiles::sheetNames(std::move(names));
-    return true;
+    mFilteredValid = false;
+    return listed;
+}
+
+std::string SheetBrowser::diskPathOf(const std::string& name) const
+{
+    if (mMounted.empty())
+        return "";
+    std::error_code error;
+    if (std::filesystem::is_directory(mMounted, error))
+        return mMounted + "/" + mRoot + name;
+    return mMounted;
+}
+
+void SheetBrowser::followSheet(const std::string& name)
+{
+    mFollowed = name;
+    const std::vector<std::string>& files = filteredFiles();
+    const auto found = std::find(files.begin(), files.end(), name);
+    mSelectedFile = found == files.end() ? -1 : static_cast<int>(found - files.begin());
 }
 
 SheetBrowser::Sheet SheetBrowser::read(const std::string& name) const
 {
     Sheet sheet;
+    const std::string path = mRoot + name;
     // Opening a pipe or a device in the sheet folder would block or never end.
     PHYSFS_Stat info;
-    if (PHYSFS_stat(name.c_str(), &info) && info.filetype == PHYSFS_FILETYPE_OTHER)
+    if (PHYSFS_stat(path.c_str(), &info) && info.filetype == PHYSFS_FILETYPE_OTHER)
         return sheet;
 
-    PHYSFS_File* file = PHYSFS_openRead(name.c_str());
+    PHYSFS_File* file = PHYSFS_openRead(path.c_str());
     if (!file)
         return sheet;
     sheet.opened = true;

@@ -36,8 +36,34 @@ public:
     SheetBrowser(const std::string& folder, const std::string& filterText, int selectedFile);
 
     /// Unmounts everything, then mounts the folder field's path and lists its
-    /// sheets. Returns false, with an empty list, when it cannot be mounted.
+    /// sheets. Returns false, with an empty list, when it cannot be mounted;
+    /// mountProblem() then says why. An archive whose only content is one
+    /// folder (as `zip -r sheets.zip sheets/` makes it) lists that folder.
     bool search();
+
+    /// Lists the mounted folder again, as it is now; the folder field is not
+    /// read. Returns false when it can no longer be listed.
+    bool rescan();
+
+    /// Why the last search failed ("does not exist", "is not readable",
+    /// "is not a folder or a supported archive"), or empty.
+    const std::string& mountProblem() const { return mMountProblem; }
+
+    /// The path that was mounted by the last successful search, or empty.
+    const std::string& mountedPath() const { return mMounted; }
+
+    /// The file on disk whose change changes the sheet `name`: the sheet's
+    /// own file in a folder, the archive that holds it otherwise. Empty when
+    /// nothing is mounted.
+    std::string diskPathOf(const std::string& name) const;
+
+    /// Remembers `name` as the open sheet and points the list's selection at
+    /// it (its position in the filtered list, or -1 while it is filtered out
+    /// or gone).
+    void followSheet(const std::string& name);
+
+    /// Points the selection at the open sheet again, after the list changed.
+    void followSheet() { followSheet(mFollowed); }
 
     /// Reads the sheet `name` of the mounted folder. A name that is missing,
     /// a pipe or a device is not opened; a file whose image header promises
@@ -67,7 +93,13 @@ public:
     int& selectedFile() { return mSelectedFile; }
 
 private:
+    bool list();
+
     char mFolderField[scFolderFieldSize];
+    std::string mMounted;
+    std::string mRoot;
+    std::string mMountProblem;
+    std::string mFollowed;
     std::vector<std::string> mFiles;
     TextFilter mFilter;
     int mSelectedFile;

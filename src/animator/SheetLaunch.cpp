@@ -76,22 +76,21 @@ Outcome inspect(const std::string& argument)
     return decide(path.string(), kind, mountable);
 }
 
-Pick pick(const std::vector<std::string>& filtered, const std::string& sheet,
-          std::optional<int> stored)
+std::string sheetToOpen(const std::vector<std::string>& all,
+                        const std::vector<std::string>& filtered, const std::string& requested,
+                        const std::optional<StoredSheet>& stored)
 {
-    if (!sheet.empty())
-    {
-        const auto at = std::find(filtered.begin(), filtered.end(), sheet);
-        return {at == filtered.end() ? -1 : static_cast<int>(at - filtered.begin()), sheet};
-    }
+    if (!requested.empty())
+        return requested;
     if (stored)
     {
-        const bool listed = *stored >= 0 && static_cast<std::size_t>(*stored) < filtered.size();
-        return {*stored, listed ? filtered[static_cast<std::size_t>(*stored)] : ""};
+        if (!stored->name.empty() && std::find(all.begin(), all.end(), stored->name) != all.end())
+            return stored->name;
+        const bool listed =
+            stored->index >= 0 && static_cast<std::size_t>(stored->index) < filtered.size();
+        return listed ? filtered[static_cast<std::size_t>(stored->index)] : "";
     }
-    if (filtered.empty())
-        return {-1, ""};
-    return {0, filtered.front()};
+    return filtered.empty() ? "" : filtered.front();
 }
 
 } // namespace quelvo::sheetLaunch

@@ -11,7 +11,7 @@ namespace quelvo::sheetLaunch
 {
 
 // The command line's PATH as the sheet browser takes it: what it asks to
-// open, and what the file list then selects. decide() and pick() are pure;
+// open, and which sheet then opens. decide() and sheetToOpen() are pure;
 // inspect() asks the file system.
 
 /// What a path names on the file system.
@@ -46,19 +46,20 @@ Outcome decide(const std::string& path, PathKind kind,
 /// for that when it is not yet.
 Outcome inspect(const std::string& argument);
 
-/// What the file list selects and opens for a request.
-struct Pick
+/// The sheet the settings remember for their folder.
+struct StoredSheet
 {
-    int selected;     ///< index into the filtered list, -1 for none
-    std::string open; ///< the sheet to open, empty for none
+    std::string name; ///< the open sheet's name, or empty
+    int index;        ///< the list's selection, an index into the filtered list
 };
 
-/// For a request naming `sheet`: that sheet, selected where the filtered
-/// list shows it, else -1 (the filter is left as stored). Without a sheet,
-/// `stored` (the stored selection, given when the request's folder is the
-/// stored folder) is kept, opening its entry when there is one; otherwise
-/// the first entry is selected and opened, or none when the list is empty.
-Pick pick(const std::vector<std::string>& filtered, const std::string& sheet,
-          std::optional<int> stored);
+/// The sheet to open when the animator starts on a folder listing `all`, of
+/// which `filtered` pass the filter: `requested` when the command line names
+/// one; for the stored folder (`stored` given) the stored name while the
+/// folder has it, filtered out or not, else the stored index's entry; for
+/// another folder the first filtered entry. Empty for none.
+std::string sheetToOpen(const std::vector<std::string>& all,
+                        const std::vector<std::string>& filtered, const std::string& requested,
+                        const std::optional<StoredSheet>& stored);
 
 } // namespace quelvo::sheetLaunch

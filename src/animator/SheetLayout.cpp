@@ -53,6 +53,83 @@ bool loopsOf(const nlohmann::json& pose)
     return pose.at("loop").get<bool>();
 }
 
+namespace
+{
+
+bool isNumber(const nlohmann::json& value)
+{
+    return value.is_number() || value.is_boolean();
+}
+
+// The kind of `value` as a sentence says it: "a string", "an array", "null".
+std::string kindOf(const nlohmann::json& value)
+{
+    if (value.is_null())
+        return "null";
+    const std::string name = value.type_name();
+    return (name == "array" || name == "object" ? "an " : "a ") + name;
+}
+
+std::string wrongKind(const std::string& key, const char* expected, const nlohmann::json& value)
+{
+    return "'" + key + "' must be " + expected + ", is " + kindOf(value);
+}
+
+// The problem with member `key` of `object`, which `valid` accepts.
+template <typename Valid>
+std::string memberProblem(const nlohmann::json& object, const std::string& key,
+                          const char* expected, Valid valid)
+{
+    const auto member = object.find(key);
+    if (member == object.end())
+        return "'" + key + "' is missing";
+    if (!valid(*member))
+        return wrongKind(key, expected, *member);
+    return "";
+}
+
+std::string prefixed(const std::string& who, const std::string& problem)
+{
+    return problem.empty() ? problem : who + ": " + problem;
+}
+
+} // namespace
+
+std::string styleProblem(const std::string& name, const nlohmann::json& style)
+{
+    if (!style.is_object())
+        return name + ": must be an object, is " + kindOf(style);
+    for (const char* key : {"cols", "rows"})
+    {
+        if (std::string problem = memberProblem(style, key, "a number", isNumber); !problem.empty())
+            return prefixed(name, problem);
+    }
+    return prefixed(name, memberProblem(style, "poses", "an object",
+                                        [](const nlohmann::json& v) { return v.is_object(); }));
+}
+
+std::string poseProblem(const std::string& style, const std::string& pose,
+                        const nlohmann::json& value)
+{
+    const std::string who = style + "/" + pose;
+    if (!value.is_object())
+        return who + ": must be an object, is " + kindOf(value);
+    std::string problem =
+        memberProblem(value, "frames", "an array",
+                      [](const nlohmann::json& v) { return v.is_array() || v.is_null(); });
+    if (!problem.empty())
+        return prefixed(who, problem);
+    const nlohmann::json& frames = value.at("frames");
+    for (std::size_t i = 0; i < frames.size() && frames.is_array(); ++i)
+    {
+        if (!isNumber(frames[i]))
+            return who + ": 'frames' entry " + std::to_string(i) + " must be a number, is " +
+                   kindOf(frames[i]);
+    }
+    return prefixed(who, memberProblem(value, "loop", "a boolean",
+                                       [](const nlohmann::json& v) { return v.is_boolean(); }));
+}
+
 std::string unplayableReason(const nlohmann::json& style, const nlohmann::json& pose)
 {
     const sf::Vector2i grid = gridOf(style);

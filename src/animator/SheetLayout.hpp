@@ -44,6 +44,21 @@ bool loopsOf(const nlohmann::json& pose);
 /// without frames), or an empty text when they can.
 std::string unplayableReason(const nlohmann::json& style, const nlohmann::json& pose);
 
+/// What keeps the style named `name` from being read: itself not an object,
+/// "cols" or "rows" missing or not a number (a boolean counts as one, as in
+/// the conversions), "poses" missing or not an object. The text names the
+/// style and the key ("Hero: 'cols' must be a number, is a string"); empty
+/// when the style can be read.
+std::string styleProblem(const std::string& name, const nlohmann::json& style);
+
+/// What keeps pose `pose` of style `style` from being read: itself not an
+/// object, "frames" missing or neither an array nor null, an entry that is not
+/// a number, "loop" missing or not a boolean. The text names the style, the
+/// pose and the key ("Hero/walk: 'loop' is missing"); empty when it can be
+/// read.
+std::string poseProblem(const std::string& style, const std::string& pose,
+                        const nlohmann::json& value);
+
 /// The rectangle of `cell` on a sheet of `sheetSize` pixels cut into
 /// `grid` cells, numbered row by row from the top-left. Cells past the grid
 /// lie outside the sheet. The grid must have at least one cell each way.

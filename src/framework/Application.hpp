@@ -40,8 +40,8 @@ public:
     /// Clears the window to black, draws the states bottom first, displays.
     void render();
 
+    /// The settings document, the window and the attached context objects.
     Context& getContext() { return mContext; }
-    StateStack& getStateStack() { return mStateStack; }
 
 private:
     void processInput();

@@ -4,9 +4,6 @@
 #include "framework/JsonFileWrapper.hpp"
 
 #include <string>
-#include <vector>
-
-struct ImGuiStyle;
 
 namespace sf
 {
@@ -17,9 +14,10 @@ namespace quelvo
 {
 
 /// The immediate-mode UI for the whole run: created on the window with the
-/// font and style of "json/imgui.json", fed every window event, and given one
-/// UI frame per fixed step (opened in preUpdate, ended in postUpdate). The
-/// state that shows the UI renders it; this object never draws.
+/// font and style of "json/imgui.json" (the style keys are imguiStyleFile's),
+/// fed every window event, and given one UI frame per fixed step (opened in
+/// preUpdate, ended in postUpdate). The state that shows the UI renders it;
+/// this object never draws.
 ///
 /// The constructor opens the first frame, since it runs inside a step whose
 /// postUpdate will end one.
@@ -43,38 +41,13 @@ public:
     void preUpdate(const sf::Time& dt) override;
     void postUpdate(const sf::Time& dt) override;
 
-    /// Gives `style` the built-in values the style file starts from.
-    static void setBuiltInStyle(ImGuiStyle& style);
-
-    /// Reads every style key of `config` into `style`, each defaulting to the
-    /// field's current value. A value outside the range in which the UI
-    /// library draws correctly is replaced by the built-in value, stored back
-    /// and reported in one line on standard error.
-    static void readStyle(JsonFileWrapper& config, ImGuiStyle& style);
-
-    /// Stores every style key of `style` into `config`.
-    static void writeStyle(JsonFileWrapper& config, const ImGuiStyle& style);
-
-    /// One style key with its built-in value and, for numbers, the range in
-    /// which the UI library draws correctly.
-    struct StyleKeyRange
-    {
-        std::string key;
-        bool isFlag;
-        float builtIn;
-        float min;
-        float max;
-    };
-
-    /// Every style key, in the order the file is read.
-    static std::vector<StyleKeyRange> styleKeyRanges();
-
 private:
+    /// The one place a UI frame opens; postUpdate is the one place it ends.
+    void openFrame(const sf::Time& dt);
     void readConfig();
     void writeConfig();
     void loadFont(const std::string& path, int size);
 
-    sf::RenderWindow& mWindow;
     JsonFileWrapper mConfig;
     std::string mIniFilename;
 };

@@ -1,12 +1,12 @@
 #include "framework/JsonFileWrapper.hpp"
 
 #include "framework/Utility.hpp"
+#include "framework/Warning.hpp"
 
 #include <algorithm>
 #include <cfloat>
 #include <climits>
 #include <cmath>
-#include <iostream>
 
 namespace quelvo
 {
@@ -119,8 +119,7 @@ JsonFileWrapper::~JsonFileWrapper()
     }
     catch (const std::exception& error)
     {
-        std::cerr << "JsonFileWrapper - Failed to save " << mFilePath << ": " << error.what()
-                  << std::endl;
+        warn("JsonFileWrapper - Failed to save " + mFilePath + ": " + error.what());
     }
 }
 

@@ -26,8 +26,8 @@ public:
     /// an empty object, silently.
     explicit JsonFileWrapper(const std::string& path);
 
-    /// Writes the document to the file. A failure is reported on standard
-    /// error and never escapes.
+    /// Writes the document to the file. A failure is reported as a warning
+    /// and never escapes.
     ~JsonFileWrapper();
 
     JsonFileWrapper(const JsonFileWrapper&) = delete;
@@ -58,9 +58,6 @@ public:
 
     /// The document as held in memory.
     const nlohmann::json& getJson() const { return mJson; }
-
-    /// Path of the bound file.
-    const std::string& getFilePath() const { return mFilePath; }
 
 private:
     void store(const nlohmann::json::json_pointer& pointer, nlohmann::json value);

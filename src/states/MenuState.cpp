@@ -6,11 +6,11 @@
 #include "framework/ImGuiSfml.hpp"
 #include "framework/StateStack.hpp"
 #include "framework/Utility.hpp"
-#include "framework/Warning.hpp"
 
 #include <SFML/Window/Event.hpp>
 
 #include <filesystem>
+#include <optional>
 #include <system_error>
 #include <utility>
 
@@ -19,6 +19,8 @@ namespace quelvo
 
 namespace
 {
+
+const char* const scLayoutsPath = "data/layouts.json";
 
 const bool scRegistered = []
 {
@@ -44,30 +46,39 @@ MenuState::MenuState(StateStack& stack, Context& context)
 MenuState::MenuState(StateStack& stack, Context& context, const AnimatorSettings& settings)
     : State(stack, context), mCanvas(settings.zoomLevel, backgroundOf(settings)),
       mBrowser(settings.filePath, settings.filterText, settings.selectedFile),
-      mAnimation(readJson("data/layouts.json"), settings.frameSpeed),
-      mPanel(mAnimation, mCanvas, mBrowser,
-             [this](const std::string& name) { return openSheet(name); }),
-      mFileName(), mTitle()
+      mAnimation(readJson(scLayoutsPath), settings.frameSpeed),
+      mSession(mBrowser, mCanvas, mAnimation, scLayoutsPath),
+      mPanel(mAnimation, mCanvas, mBrowser, mSession), mTitle()
 {
-    mAnimation.restoreSelection(settings.selectedStyle, settings.selectedPose);
+    mAnimation.restoreSelection(settings.selectedStyle, settings.selectedPose,
+                                settings.selectedStyleName, settings.selectedPoseName);
 
-    // The command line's request is for the first screen only.
-    if (const std::optional<LaunchRequest> launch = std::exchange(context.launch, std::nullopt))
-    {
-        openLaunched(*launch, settings);
+    // The command line's request is for the first screen only. Its folder is
+    // compared with the stored one before the field changes, from the run-time
+    // tree, where a stored relative folder starts.
+    const std::optional<LaunchRequest> launch = std::exchange(context.launch, std::nullopt);
+    std::error_code error;
+    const bool storedFolder =
+        !launch || std::filesystem::equivalent(settings.filePath, launch->folder, error);
+    if (launch)
+        copyTruncated(launch->folder, mBrowser.folderField(), SheetBrowser::scFolderFieldSize);
+    // Another folder's list has nothing selected until a sheet opens in it.
+    if (!storedFolder)
+        mBrowser.selectedFile() = -1;
+
+    const bool found = buildFileList();
+    mSession.searched(found);
+    if (!found)
         return;
-    }
-
-    const int selected = settings.selectedFile;
-    if (buildFileList() && selected >= 0)
-    {
-        const std::vector<std::string>& files = mBrowser.filteredFiles();
-        if (static_cast<std::size_t>(selected) < files.size())
-        {
-            mFileName = files[static_cast<std::size_t>(selected)];
-            openFile();
-        }
-    }
+    const std::string name = sheetLaunch::sheetToOpen(
+        mBrowser.files(), mBrowser.filteredFiles(), launch ? launch->file : "",
+        storedFolder ? std::optional<sheetLaunch::StoredSheet>(
+                           {settings.selectedFileName, settings.selectedFile})
+                     : std::nullopt);
+    if (!name.empty() && mSession.open(name))
+        mSession.finishLoading();
+    if (!name.empty() && name == settings.selectedFileName)
+        mBrowser.followSheet(name);
 }
 
 MenuState::~MenuState()
@@ -84,6 +95,9 @@ MenuState::~MenuState()
     settings.frameSpeed = mAnimation.frameSpeed();
     settings.zoomLevel = mCanvas.getZoomLevel();
     settings.filterText = mBrowser.filter().getText();
+    settings.selectedFileName = mSession.fileName();
+    settings.selectedStyleName = mAnimation.styleName();
+    settings.selectedPoseName = mAnimation.poseName();
     settings.write(getContext().config);
 }
 
@@ -100,12 +114,14 @@ bool MenuState::handleEvent(const sf::Event& event)
 bool MenuState::update(const sf::Time& dt)
 {
     mPanel.update();
+    mSession.update(dt);
     updateAnim(dt);
     updateAnimFrame(false);
 
     // Setting the title costs a round of window-system calls; only a change
     // is worth one.
-    const std::string title = mFileName.empty() ? "Murvane" : "Murvane - " + mFileName;
+    const std::string& fileName = mSession.fileName();
+    const std::string title = fileName.empty() ? "Murvane" : "Murvane - " + fileName;
     if (title != mTitle)
     {
         getContext().window.setTitle(sf::String(title));
@@ -118,13 +134,13 @@ void MenuState::draw()
 {
     sf::RenderWindow& window = getContext().window;
     window.draw(mCanvas);
-    imguiSfml::render(window);
+    imguiSfml::render();
 }
 
 void MenuState::updateAnim(const sf::Time& dt)
 {
     // Nothing plays before a sheet has been opened.
-    if (!mFileName.empty())
+    if (!mSession.fileName().empty())
         mAnimation.update(dt);
 }
 
@@ -132,8 +148,8 @@ void MenuState::updateAnimFrame(bool reset)
 {
     if (reset)
         mAnimation.restart();
-    mCanvas.showCell(mFileName.empty() ? sf::IntRect()
-                                       : mAnimation.currentCell(mCanvas.getSheetSize()));
+    mCanvas.showCell(mSession.fileName().empty() ? sf::IntRect()
+                                                 : mAnimation.currentCell(mCanvas.getSheetSize()));
 }
 
 bool MenuState::buildFileList()
@@ -141,42 +157,9 @@ bool MenuState::buildFileList()
     return mBrowser.search();
 }
 
-void MenuState::openLaunched(const LaunchRequest& launch, const AnimatorSettings& settings)
-{
-    // Compared before the field changes, from the run-time tree, where a
-    // stored relative folder starts.
-    std::error_code error;
-    std::optional<int> stored;
-    if (launch.file.empty() && std::filesystem::equivalent(settings.filePath, launch.folder, error))
-        stored = settings.selectedFile;
-
-    copyTruncated(launch.folder, mBrowser.folderField(), SheetBrowser::scFolderFieldSize);
-    if (!buildFileList())
-        return;
-    const sheetLaunch::Pick pick = sheetLaunch::pick(mBrowser.filteredFiles(), launch.file, stored);
-    mBrowser.selectedFile() = pick.selected;
-    if (!pick.open.empty())
-        openSheet(pick.open);
-}
-
 bool MenuState::openSheet(const std::string& name)
 {
-    mFileName = name;
-    return openFile();
-}
-
-bool MenuState::openFile()
-{
-    SheetBrowser::Sheet sheet = mBrowser.read(mFileName);
-    if (!sheet.opened)
-        return false;
-    // A file that does not decode leaves the sheet as it was.
-    if (sheet.refusal.empty())
-        mCanvas.loadSheet(sheet.bytes.data(), sheet.bytes.size());
-    else
-        warn("MenuState - " + mFileName + " " + sheet.refusal);
-    updateAnimFrame(true);
-    return true;
+    return mSession.open(name);
 }
 
 } // namespace quelvo

@@ -4,7 +4,7 @@
 #include "animator/Canvas.hpp"
 #include "animator/ControlPanel.hpp"
 #include "animator/SheetBrowser.hpp"
-#include "framework/LaunchRequest.hpp"
+#include "animator/SheetSession.hpp"
 #include "framework/State.hpp"
 
 #include <string>
@@ -24,7 +24,7 @@ public:
     /// Restores the settings, reads "data/layouts.json" (its errors
     /// propagate), mounts the stored folder and reopens the stored sheet; or,
     /// when the context holds a launch request (which it takes), mounts the
-    /// request's folder and opens the sheet sheetLaunch::pick chooses.
+    /// request's folder and opens the sheet sheetLaunch::sheetToOpen chooses.
     MenuState(StateStack& stack, Context& context);
 
     /// Stores the folder, background, selections, speed, zoom and filter.
@@ -42,11 +42,14 @@ public:
 
     /// Opens the sheet `name` of the mounted folder, as a pick in the file
     /// list does: false when it cannot be opened at all; an image that does
-    /// not decode keeps the previous one. Restarts the animation.
+    /// not decode keeps the previous one. Restarts the animation once the
+    /// image is decoded (see SheetSession).
     bool openSheet(const std::string& name);
 
     /// The opened sheet's name in the mounted folder; empty before one opens.
-    const std::string& getFileName() const { return mFileName; }
+    const std::string& getFileName() const { return mSession.fileName(); }
+
+    SheetSession& getSession() { return mSession; }
 
     // The parts, for the tools that drive the animator without its panel
     // (tests, the benchmark, the fuzz targets).
@@ -60,15 +63,13 @@ private:
 
     void updateAnim(const sf::Time& dt);
     void updateAnimFrame(bool reset);
-    void openLaunched(const LaunchRequest& launch, const AnimatorSettings& settings);
     bool buildFileList();
-    bool openFile();
 
     Canvas mCanvas;
     SheetBrowser mBrowser;
     Animation mAnimation;
+    SheetSession mSession;
     ControlPanel mPanel;
-    std::string mFileName;
     std::string mTitle;
 };
 

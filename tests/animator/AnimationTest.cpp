@@ -173,15 +173,93 @@ TEST(Animation, TheFrameSliderClampsToThePose)
     EXPECT_EQ(animation.frame(), 1) << "a pose without frames has no slider";
 }
 
-TEST(Animation, MissingLayoutDataRaisesTheLibrarysErrors)
+TEST(Animation, BadLayoutDataIsUnplayableWithALineSayingWhy)
 {
-    Animation animation(json::parse(R"({"S": {"cols": 2, "rows": 1, "poses": {
-        "p": {"frames": [0, 1]}}}, "T": {"rows": 1}})"),
-                        120);
-    animation.restoreSelection(0, 0);
-    animation.update(scStep);
-    EXPECT_THROW(animation.update(scStep), json::out_of_range) << "loop is read at the end";
-    EXPECT_THROW(animation.pickStyle(1), json::out_of_range);
-    EXPECT_EQ(animation.selectedStyle(), 1) << "the choice that failed is what is stored";
-    EXPECT_THROW(Animation(json::array()), json::type_error);
+    const json layouts = json::parse(R"({
+        "A": {"cols": "6", "rows": 1, "poses": {"p": {"frames": [0], "loop": true}}},
+        "B": {"cols": 2, "poses": {}},
+        "C": {"cols": 2, "rows": 1, "poses": [1]},
+        "D": {"cols": 2, "rows": 1, "poses": {
+            "bad entry": {"frames": [0, "1"], "loop": true},
+            "no frames": {"loop": true},
+            "no loop": {"frames": [0, 1]},
+            "text frames": {"frames": "0,1", "loop": true},
+            "text loop": {"frames": [0], "loop": 1},
+            "word": 7}},
+        "E": 3
+    })");
+    struct Case
+    {
+        int style;
+        int pose;
+        std::string note;
+    };
+    const Case cases[] = {
+        {0, 0, "A: 'cols' must be a number, is a string"},
+        {1, 0, "B: 'rows' is missing"},
+        {2, 0, "C: 'poses' must be an object, is an array"},
+        {3, 0, "D/bad entry: 'frames' entry 1 must be a number, is a string"},
+        {3, 1, "D/no frames: 'frames' is missing"},
+        {3, 2, "D/no loop: 'loop' is missing"},
+        {3, 3, "D/text frames: 'frames' must be an array, is a string"},
+        {3, 4, "D/text loop: 'loop' must be a boolean, is a number"},
+        {3, 5, "D/word: must be an object, is a number"},
+        {4, 0, "E: must be an object, is a number"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.note);
+        Animation animation(layouts, 120);
+        animation.restoreSelection(c.style, c.pose);
+        EXPECT_EQ(animation.unplayableNote(), c.note);
+        runSteps(animation, 5);
+        animation.play();
+        animation.setFrame(1);
+        EXPECT_EQ(animation.frame(), 0);
+        EXPECT_EQ(animation.currentCell({64, 32}), sf::IntRect());
+
+        Animation picked(layouts, 120);
+        picked.pickStyle(c.style);
+        if (c.style != 3)
+        {
+            EXPECT_EQ(picked.unplayableNote(), c.note) << "picked from the combo";
+        }
+    }
+    EXPECT_THROW(Animation(json::array()), json::type_error) << "the top level must be an object";
+}
+
+TEST(Animation, NamesWinOverStoredIndicesAndFollowAReload)
+{
+    Animation animation(layouts());
+    animation.restoreSelection(0, 0, "Grid", "once3");
+    EXPECT_EQ(animation.selectedStyle(), 1) << "the index follows the name";
+    EXPECT_EQ(animation.selectedPose(), 3);
+    EXPECT_EQ(animation.poseName(), "once3");
+
+    animation.restoreSelection(1, 1, "Gone", "gone");
+    EXPECT_EQ(animation.styleName(), "Grid") << "a name that is gone falls back to the index";
+    EXPECT_EQ(animation.poseName(), "loop3");
+
+    // A style added before "Grid" and a pose before "loop3": the selection stays.
+    animation.setFrame(2);
+    json changed = layouts();
+    changed["Aardvark"] = json::parse(R"({"cols": 1, "rows": 1, "poses": {}})");
+    changed["Grid"]["poses"]["a"] = json::parse(R"({"frames": [0], "loop": true})");
+    animation.setLayouts(changed);
+    EXPECT_EQ(animation.styleName(), "Grid");
+    EXPECT_EQ(animation.selectedStyle(), 2);
+    EXPECT_EQ(animation.poseName(), "loop3");
+    EXPECT_EQ(animation.selectedPose(), 2);
+    EXPECT_EQ(animation.frame(), 2) << "the frame goes on";
+
+    // The pose loses a frame and then goes away.
+    changed["Grid"]["poses"]["loop3"]["frames"] = json::array({7});
+    animation.setLayouts(changed);
+    EXPECT_EQ(animation.currentCell({128, 64}), sf::IntRect(96, 32, 32, 32))
+        << "clamped to frame 0";
+    changed["Grid"]["poses"].erase("loop3");
+    animation.setLayouts(changed);
+    EXPECT_EQ(animation.poseName(), "none") << "index 2 of the new list";
+    EXPECT_THROW(animation.setLayouts(json::array()), json::type_error);
+    EXPECT_EQ(animation.styleName(), "Grid") << "a failed reload changes nothing";
 }

@@ -1,5 +1,6 @@
 #include "animator/AnimatorSettings.hpp"
 
+#include "framework/Utility.hpp"
 #include "support/TestSupport.hpp"
 
 #include <gtest/gtest.h>
@@ -18,7 +19,8 @@ TEST(AnimatorSettings, DefaultsFillOnlyWhatIsMissing)
     EXPECT_EQ(config.getJson(), json::parse(R"({
         "background": {"b": 196, "g": 200, "r": 128}, "extra": [1], "filePath": "mine",
         "filterText": "", "frameSpeed": 6, "selectedFile": 0, "selectedPose": 7,
-        "selectedStyle": 0, "skipLogos": false, "zoomLevel": 2})"));
+        "selectedStyle": 0, "skipLogos": false, "zoomLevel": 2, "selectedFileName": "",
+        "selectedStyleName": "", "selectedPoseName": ""})"));
 
     const AnimatorSettings read = AnimatorSettings::read(config);
     EXPECT_EQ(read.filePath, "mine");
@@ -65,4 +67,24 @@ TEST(AnimatorSettings, WhatIsWrittenIsReadBack)
     EXPECT_EQ(read.frameSpeed, -3);
     EXPECT_EQ(read.zoomLevel, 8);
     EXPECT_FALSE(config.getJson().at("skipLogos").get<bool>()) << "the start-up flag is not ours";
+}
+
+TEST(AnimatorSettings, NamesThatAreNotUtf8AreLeftToTheIndex)
+{
+    TempDir dir;
+    JsonFileWrapper config(dir.file("config.json"));
+    AnimatorSettings::applyDefaults(config);
+    AnimatorSettings settings;
+    for (const std::string& name :
+         {std::string("caf\xC3\xA9.png"), std::string("\xFF.png"), std::string("\xC3.png"),
+          std::string("\xED\xA0\x80.png"), std::string("\xF0\x9F\x98\x80.png")})
+    {
+        SCOPED_TRACE(name);
+        settings.selectedFileName = name;
+        settings.write(config);
+        const bool utf8 = name.find('\xFF') == std::string::npos && name != "\xC3.png" &&
+                          name.find('\xED') == std::string::npos;
+        EXPECT_EQ(AnimatorSettings::read(config).selectedFileName, utf8 ? name : "");
+    }
+    EXPECT_NO_THROW(quelvo::writeJson(dir.file("written.json"), config.getJson()));
 }

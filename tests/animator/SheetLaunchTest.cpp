@@ -1,5 +1,5 @@
 // The command line's PATH as the sheet browser takes it: the request it makes (pure table, then
-// the real file system and archive check) and what the file list selects for it.
+// the real file system and archive check) and which sheet then opens.
 #include "animator/SheetLaunch.hpp"
 #include "animator/SheetBrowser.hpp"
 
@@ -98,47 +98,53 @@ INSTANTIATE_TEST_SUITE_P(
                    "names a folder of 255 bytes, longer than the 254 the folder field holds"}),
     [](const testing::TestParamInfo<DecideCase>& info) { return std::string(info.param.name); });
 
-struct PickCase
+struct OpenCase
 {
     const char* name;
     std::vector<std::string> filtered;
-    std::string sheet;
-    std::optional<int> stored;
-    int selected;
-    std::string open;
+    std::string requested;
+    std::optional<StoredSheet> stored;
+    std::string expected;
 };
 
-void PrintTo(const PickCase& row, std::ostream* out)
+void PrintTo(const OpenCase& row, std::ostream* out)
 {
     *out << row.name;
 }
 
-class SheetLaunchPick : public testing::TestWithParam<PickCase>
+class SheetLaunchOpen : public testing::TestWithParam<OpenCase>
 {
 };
 
-TEST_P(SheetLaunchPick, SelectsAndOpensAsTheTableSays)
+// The folder holds four sheets; the filter lets three through.
+const std::vector<std::string> scAll = {"a.png", "b.png", "c.png", "hidden.png"};
+const std::vector<std::string> scFiltered = {"a.png", "b.png", "c.png"};
+
+TEST_P(SheetLaunchOpen, OpensWhatTheTableSays)
 {
-    const PickCase& row = GetParam();
-    const Pick result = pick(row.filtered, row.sheet, row.stored);
-    EXPECT_EQ(result.selected, row.selected);
-    EXPECT_EQ(result.open, row.open);
+    const OpenCase& row = GetParam();
+    EXPECT_EQ(sheetToOpen(scAll, row.filtered, row.requested, row.stored), row.expected);
 }
 
-const std::vector<std::string> scList = {"a.png", "b.png", "c.png"};
-
 INSTANTIATE_TEST_SUITE_P(
-    Lists, SheetLaunchPick,
-    testing::Values(PickCase{"FirstOfANewFolder", scList, "", std::nullopt, 0, "a.png"},
-                    PickCase{"EmptyList", {}, "", std::nullopt, -1, ""},
-                    PickCase{"StoredOfTheSameFolder", scList, "", 2, 2, "c.png"},
-                    PickCase{"StoredPastTheList", scList, "", 3, 3, ""},
-                    PickCase{"StoredNone", scList, "", -1, -1, ""},
-                    PickCase{"SheetByName", scList, "b.png", std::nullopt, 1, "b.png"},
-                    // The name decides, not the stored selection.
-                    PickCase{"SheetOverStored", scList, "c.png", 0, 2, "c.png"},
-                    PickCase{"SheetHiddenByTheFilter", scList, "d.png", std::nullopt, -1, "d.png"}),
-    [](const testing::TestParamInfo<PickCase>& info) { return std::string(info.param.name); });
+    Lists, SheetLaunchOpen,
+    testing::Values(
+        OpenCase{"AnotherFolderOpensItsFirst", scFiltered, "", std::nullopt, "a.png"},
+        OpenCase{"AnotherFolderAllFilteredOut", {}, "", std::nullopt, ""},
+        // The stored folder, by name while it has the sheet, filtered out or not.
+        OpenCase{"StoredName", scFiltered, "", StoredSheet{"c.png", 0}, "c.png"},
+        OpenCase{"StoredNameFilteredOut", scFiltered, "", StoredSheet{"hidden.png", 0},
+                 "hidden.png"},
+        OpenCase{"StoredNameGoneFallsBackToTheIndex", scFiltered, "", StoredSheet{"gone.png", 1},
+                 "b.png"},
+        OpenCase{"StoredIndexWithoutAName", scFiltered, "", StoredSheet{"", 2}, "c.png"},
+        OpenCase{"StoredIndexPastTheList", scFiltered, "", StoredSheet{"", 3}, ""},
+        OpenCase{"StoredNothing", scFiltered, "", StoredSheet{"", -1}, ""},
+        // A sheet named on the command line wins, listed or not.
+        OpenCase{"Requested", scFiltered, "b.png", std::nullopt, "b.png"},
+        OpenCase{"RequestedOverStored", scFiltered, "b.png", StoredSheet{"c.png", 2}, "b.png"},
+        OpenCase{"RequestedFilteredOut", scFiltered, "hidden.png", std::nullopt, "hidden.png"}),
+    [](const testing::TestParamInfo<OpenCase>& info) { return std::string(info.param.name); });
 
 // --- on the real file system -----------------------------------------------------------------
 

@@ -7,6 +7,7 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -148,7 +149,9 @@ protected:
 
     void TearDown() override
     {
-        binding::shutdown();
+        // A test may have shut the binding down itself.
+        if (ImGui::GetCurrentContext() != nullptr)
+            binding::shutdown();
         mWindow.close();
     }
 
@@ -168,7 +171,7 @@ protected:
     /// One UI step as the program runs it: new frame, widgets, end of frame.
     void frame(const std::function<void()>& ui)
     {
-        binding::update(mWindow, scStep);
+        binding::update(scStep);
         ui();
         ImGui::EndFrame();
     }
@@ -226,65 +229,29 @@ void expectPixel(const sf::Image& image, float x, float y, const sf::Color& expe
 
 // --- Drawing -------------------------------------------------------------------------------
 
-struct TargetCase
+TEST_F(ImGuiSfmlTest, ButtonShowsStyleColourAndWidgetsAreClippedToTheirWindow)
 {
-    const char* name;
-    bool offscreen;
-    unsigned int width;
-    unsigned int height;
-};
+    binding::update(scStep);
+    beginPanel();
+    ImGui::Button("##inside", ImVec2(120.f, 40.f)); // (108,108)-(228,148)
+    // Reaches far past the panel's right and bottom edges (400 and 220).
+    ImGui::Button("##overflowing", ImVec2(600.f, 200.f)); // from (108,152)
+    ImGui::End();
+    mWindow.clear(scClear);
+    binding::render();
+    const sf::Image image = capture();
 
-class ImGuiSfmlTargetTest : public ImGuiSfmlTest, public ::testing::WithParamInterface<TargetCase>
-{
-protected:
-    /// Opens a frame with `ui`, clears the target and draws the frame into it.
-    sf::Image drawFrame(const std::function<void()>& ui)
-    {
-        const TargetCase& target = GetParam();
-        binding::update(mWindow, scStep);
-        ui();
-        if (!target.offscreen)
-        {
-            mWindow.clear(scClear);
-            binding::render(mWindow);
-            return capture();
-        }
-        sf::RenderTexture texture;
-        EXPECT_TRUE(texture.create(target.width, target.height));
-        texture.clear(scClear);
-        binding::render(texture);
-        texture.display();
-        return save(texture.getTexture().copyToImage());
-    }
-
-    /// Where a point of ImGui's 1280x720 display lands on the target.
-    float sx(float x) const { return x * GetParam().width / 1280.f; }
-    float sy(float y) const { return y * GetParam().height / 720.f; }
-};
-
-TEST_P(ImGuiSfmlTargetTest, ButtonShowsStyleColourAndWidgetsAreClippedToTheirWindow)
-{
-    const sf::Image image = drawFrame(
-        []
-        {
-            beginPanel();
-            ImGui::Button("##inside", ImVec2(120.f, 40.f)); // (108,108)-(228,148)
-            // Reaches far past the panel's right and bottom edges (400 and 220).
-            ImGui::Button("##overflowing", ImVec2(600.f, 200.f)); // from (108,152)
-            ImGui::End();
-        });
-
-    expectPixel(image, sx(168), sy(128), scButton, "inside button");
-    expectPixel(image, sx(104), sy(128), scWindowBg, "panel padding left of the button");
-    expectPixel(image, sx(300), sy(128), scWindowBg, "panel right of the button");
-    expectPixel(image, sx(60), sy(60), scClear, "outside the panel");
-    expectPixel(image, sx(350), sy(190), scButton, "overflowing button inside the panel");
-    expectPixel(image, sx(500), sy(190), scClear, "overflowing button right of the panel");
-    expectPixel(image, sx(350), sy(260), scClear, "overflowing button below the panel");
-    expectPixel(image, sx(600), sy(330), scClear, "overflowing button's far corner");
+    expectPixel(image, 168, 128, scButton, "inside button");
+    expectPixel(image, 104, 128, scWindowBg, "panel padding left of the button");
+    expectPixel(image, 300, 128, scWindowBg, "panel right of the button");
+    expectPixel(image, 60, 60, scClear, "outside the panel");
+    expectPixel(image, 350, 190, scButton, "overflowing button inside the panel");
+    expectPixel(image, 500, 190, scClear, "overflowing button right of the panel");
+    expectPixel(image, 350, 260, scClear, "overflowing button below the panel");
+    expectPixel(image, 600, 330, scClear, "overflowing button's far corner");
 }
 
-TEST_P(ImGuiSfmlTargetTest, ImageButtonShowsTheTexturePixelsUpright)
+TEST_F(ImGuiSfmlTest, SfmlTextureInTheUiShowsItsPixelsUpright)
 {
     // Top half green, bottom half yellow, so a flipped image shows.
     sf::Image pixels;
@@ -294,26 +261,29 @@ TEST_P(ImGuiSfmlTargetTest, ImageButtonShowsTheTexturePixelsUpright)
             pixels.setPixel(x, y, sf::Color(230, 210, 20));
     sf::Texture texture;
     ASSERT_TRUE(texture.loadFromImage(pixels));
+    // SFML leaves its texture matrix scaled to the last texture it drew in pixels.
+    sf::Image small;
+    small.create(4, 4, sf::Color::Black);
+    sf::Texture other;
+    ASSERT_TRUE(other.loadFromImage(small));
 
-    const sf::Image image = drawFrame(
-        [&]
-        {
-            beginPanel();
-            binding::imageButton(texture, 0); // (108,108)-(172,140)
-            ImGui::End();
-        });
+    binding::update(scStep);
+    beginPanel();
+    ImGui::Image(
+        reinterpret_cast<ImTextureID>(static_cast<std::intptr_t>(texture.getNativeHandle())),
+        ImVec2(64.f, 32.f)); // (108,108)-(172,140)
+    ImGui::End();
+    mWindow.clear(scClear);
+    mWindow.draw(sf::Sprite(other));
+    binding::render();
+    const sf::Image image = capture();
 
-    expectPixel(image, sx(140), sy(116), sf::Color(30, 200, 90), "image top half");
-    expectPixel(image, sx(140), sy(132), sf::Color(230, 210, 20), "image bottom half");
-    expectPixel(image, sx(180), sy(124), scWindowBg, "right of the image");
-    expectPixel(image, sx(140), sy(146), scWindowBg, "below the image");
+    expectPixel(image, 140, 116, sf::Color(30, 200, 90), "image top half");
+    expectPixel(image, 140, 132, sf::Color(230, 210, 20), "image bottom half");
+    expectPixel(image, 170, 138, sf::Color(230, 210, 20), "image's far corner");
+    expectPixel(image, 180, 124, scWindowBg, "right of the image");
+    expectPixel(image, 140, 146, scWindowBg, "below the image");
 }
-
-INSTANTIATE_TEST_SUITE_P(Targets, ImGuiSfmlTargetTest,
-                         ::testing::Values(TargetCase{"Window", false, 1280, 720},
-                                           TargetCase{"RenderTexture", true, 1280, 720},
-                                           TargetCase{"HalfSizeRenderTexture", true, 640, 360}),
-                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ImGuiSfmlTest, SfmlDrawingBeforeAndAfterTheUiIsUnharmed)
 {
@@ -337,14 +307,14 @@ TEST_F(ImGuiSfmlTest, SfmlDrawingBeforeAndAfterTheUiIsUnharmed)
     };
     const sf::Color added(10, 170, 30); // the green sprite added onto the clear colour
 
-    binding::update(mWindow, scStep);
+    binding::update(scStep);
     beginPanel(ImVec2(700.f, 400.f), ImVec2(200.f, 100.f));
     ImGui::Button("##button", ImVec2(100.f, 40.f)); // (708,408)-(808,448)
     ImGui::End();
 
     mWindow.clear(scClear);
     drawShapes(0.f); // screen (100,50) and (300,50)
-    binding::render(mWindow);
+    binding::render();
     drawShapes(200.f); // screen (100,250) and (300,250)
     const sf::Image image = capture();
 
@@ -370,7 +340,7 @@ TEST_F(ImGuiSfmlTest, RenderDrawsTheLatestEndedFrameOnlyOnce)
     const auto draw = [&]
     {
         mWindow.clear(scClear);
-        binding::render(mWindow);
+        binding::render();
         return capture();
     };
 
@@ -390,7 +360,7 @@ TEST_F(ImGuiSfmlTest, RenderDrawsTheLatestEndedFrameOnlyOnce)
     expectPixel(draw(), 168, 128, scButton, "same frame drawn again");
     EXPECT_EQ(renders, 1);
 
-    binding::update(mWindow, scStep); // left open: render ends it
+    binding::update(scStep); // left open: render ends it
     beginPanel();
     ImGui::End();
     const sf::Image empty = draw();
@@ -398,29 +368,10 @@ TEST_F(ImGuiSfmlTest, RenderDrawsTheLatestEndedFrameOnlyOnce)
     EXPECT_EQ(renders, 2);
 }
 
-TEST_F(ImGuiSfmlTest, ImageButtonsOfEmptyTexturesHaveTheirOwnIds)
-{
-    const sf::Texture first;
-    const sf::Texture second;
-    ImGuiID firstId = 0;
-    ImGuiID secondId = 0;
-    binding::update(mWindow, scStep);
-    beginPanel();
-    binding::imageButton(first);
-    firstId = ImGui::GetItemID();
-    binding::imageButton(second);
-    secondId = ImGui::GetItemID();
-    ImGui::End();
-    mWindow.clear(scClear);
-    binding::render(mWindow);
-
-    EXPECT_NE(firstId, 0u);
-    EXPECT_NE(firstId, secondId);
-}
-
 TEST_F(ImGuiSfmlTest, FontAddedAfterInitWithoutDefaultFontDrawsText)
 {
     // The program's order: no built-in font, its own font, the texture, then a bare NewFrame.
+    binding::shutdown();
     binding::init(mWindow, false);
     setUpContext();
     ImGuiIO& io = ImGui::GetIO();
@@ -437,7 +388,7 @@ TEST_F(ImGuiSfmlTest, FontAddedAfterInitWithoutDefaultFontDrawsText)
     ImGui::End();
     ImGui::EndFrame();
     mWindow.clear(scClear);
-    binding::render(mWindow);
+    binding::render();
     const sf::Image image = capture();
 
     // Glyphs paint in the text colour, the font atlas shows nowhere else.
@@ -695,7 +646,7 @@ TEST_F(ImGuiSfmlTest, TimeStepIsTakenAsGivenAndNeverZero)
     const float steps[] = {0.25f, 0.f, -1.f};
     for (const float seconds : steps)
     {
-        binding::update(mWindow, sf::seconds(seconds));
+        binding::update(sf::seconds(seconds));
         const float dt = ImGui::GetIO().DeltaTime;
         ImGui::EndFrame();
         if (seconds > 0.f)
@@ -704,12 +655,12 @@ TEST_F(ImGuiSfmlTest, TimeStepIsTakenAsGivenAndNeverZero)
             EXPECT_GT(dt, 0.f) << "for " << seconds;
     }
     // A frame left open by a caller is ended rather than tripping ImGui's checks.
-    binding::update(mWindow, scStep);
-    binding::update(mWindow, scStep);
+    binding::update(scStep);
+    binding::update(scStep);
     ImGui::EndFrame();
 }
 
-TEST_F(ImGuiSfmlTest, ShutdownWritesTheIniFileAndIsIdempotent)
+TEST_F(ImGuiSfmlTest, ShutdownWritesTheIniFile)
 {
     const std::filesystem::path dir =
         std::filesystem::path(::testing::TempDir()) / ("imgui-sfml-" + std::to_string(::getpid()));
@@ -726,9 +677,6 @@ TEST_F(ImGuiSfmlTest, ShutdownWritesTheIniFileAndIsIdempotent)
 
     binding::shutdown();
     EXPECT_EQ(ImGui::GetCurrentContext(), nullptr);
-    binding::shutdown();
-    binding::render(mWindow);
-    binding::processEvent(mouseMoved(1, 1));
 
     std::ifstream file(ini);
     const std::string content((std::istreambuf_iterator<char>(file)),

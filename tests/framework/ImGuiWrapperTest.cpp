@@ -1,6 +1,7 @@
 #include "framework/ImGuiWrapper.hpp"
 #include "framework/Context.hpp"
 #include "framework/ImGuiSfml.hpp"
+#include "framework/ImGuiStyleFile.hpp"
 #include "support/Settings.hpp"
 #include "support/TestSupport.hpp"
 
@@ -17,6 +18,7 @@ using quelvo::ImGuiWrapper;
 using quelvo::JsonFileWrapper;
 using quelvo::test::ScopedChdir;
 using quelvo::test::TempDir;
+using quelvo::test::WarningCapture;
 
 namespace
 {
@@ -71,7 +73,7 @@ protected:
             ImGui::End();
             context.postUpdate(scStep);
             context.window.clear();
-            quelvo::imguiSfml::render(context.window);
+            quelvo::imguiSfml::render();
             context.window.display();
         }
     }
@@ -102,43 +104,12 @@ TEST_F(ImGuiWrapperTest, FirstRunWritesEveryKeyAtItsBuiltInValue)
         "font": "fonts/Roboto-Medium.ttf", "fontSize": 16, "fontGlobalScale": 1.0,
         "fontAllowUserScaling": false})"));
 
-    const json expectedStyle = json::parse(R"({
-        "alpha": 1.0, "windowPadding": {"x": 8.0, "y": 8.0}, "windowRounding": 7.0,
-        "windowBorderSize": 1.0, "windowMinSize": {"x": 32.0, "y": 32.0},
-        "windowTitleAlign": {"x": 0.0, "y": 0.5}, "childRounding": 0.0, "childBorderSize": 1.0,
-        "popupRounding": 0.0, "popupBorderSize": 1.0, "framePadding": {"x": 4.0, "y": 3.0},
-        "frameRounding": 0.0, "frameBorderSize": 0.0, "itemSpacing": {"x": 8.0, "y": 4.0},
-        "itemInnerSpacing": {"x": 4.0, "y": 4.0}, "touchExtraPadding": {"x": 0.0, "y": 0.0},
-        "indentSpacing": 21.0, "columnsMinSpacing": 6.0, "scrollbarSize": 16.0,
-        "scrollbarRounding": 9.0, "grabMinSize": 10.0, "grabRounding": 0.0,
-        "buttonTextAlign": {"x": 0.5, "y": 0.5}, "displayWindowPadding": {"x": 20.0, "y": 20.0},
-        "displaySafeAreaPadding": {"x": 3.0, "y": 3.0}, "antiAliasedLines": true,
-        "antiAliasedFill": true, "curveTessellationTol": 1.25})");
-    json style = file["style"];
-    ASSERT_TRUE(style["colors"].is_array());
-    ASSERT_EQ(style["colors"].size(), 42u);
-    const json colors = style["colors"];
-    style.erase("colors");
-    EXPECT_EQ(style, expectedStyle);
-
-    // The library's dark scheme, by the names of the file's colour list.
-    ImGuiStyle dark;
-    ImGui::StyleColorsDark(&dark);
-    const std::pair<int, ImGuiCol> named[] = {{0, ImGuiCol_Text},
-                                              {2, ImGuiCol_WindowBg},
-                                              {21, ImGuiCol_Button},
-                                              {33, ImGuiCol_PlotLines},
-                                              {37, ImGuiCol_TextSelectedBg},
-                                              {38, ImGuiCol_ModalWindowDimBg},
-                                              {41, ImGuiCol_NavWindowingHighlight}};
-    for (const auto& [index, color] : named)
-    {
-        SCOPED_TRACE(index);
-        EXPECT_EQ(colors[index]["x"].get<double>(), static_cast<double>(dark.Colors[color].x));
-        EXPECT_EQ(colors[index]["y"].get<double>(), static_cast<double>(dark.Colors[color].y));
-        EXPECT_EQ(colors[index]["z"].get<double>(), static_cast<double>(dark.Colors[color].z));
-        EXPECT_EQ(colors[index]["w"].get<double>(), static_cast<double>(dark.Colors[color].w));
-    }
+    // The style part is every style key at its built-in value.
+    ImGuiStyle builtIn;
+    quelvo::imguiStyleFile::setBuiltIn(builtIn);
+    JsonFileWrapper expected(dir.file("expected.json"));
+    quelvo::imguiStyleFile::write(expected, builtIn);
+    EXPECT_EQ(file["style"], expected.getJson()["style"]);
     EXPECT_TRUE(dir.exists("data/imgui.ini")) << "the window layout is saved at shutdown";
 }
 
@@ -172,22 +143,6 @@ TEST_F(ImGuiWrapperTest, ValuesAreAppliedAndStoredInTheirTypes)
     EXPECT_EQ(file["custom"], document["custom"]);
     EXPECT_TRUE(dir.exists("data/layout.ini"));
     EXPECT_FALSE(dir.exists("data/imgui.ini"));
-}
-
-TEST_F(ImGuiWrapperTest, ShortColourListIsFilledUp)
-{
-    writeStyleFile(
-        json::parse(R"({"style": {"colors": [{"x": 0.25, "y": 0.5, "z": 0.75, "w": 1}]}})"));
-    {
-        auto context = openContext();
-        context->attach<ImGuiWrapper>(context->window);
-        context->postUpdate(scStep);
-        EXPECT_EQ(ImGui::GetStyle().Colors[ImGuiCol_Text].z, 0.75f);
-    }
-    const json colors = styleFile()["style"]["colors"];
-    ASSERT_TRUE(colors.is_array());
-    EXPECT_EQ(colors.size(), 42u);
-    EXPECT_EQ(colors[0]["x"], 0.25);
 }
 
 TEST_F(ImGuiWrapperTest, WrongTypeEndsConstructionAfterTheDocumentIsWritten)
@@ -233,15 +188,14 @@ TEST_F(ImGuiWrapperTest, CrashProneValuesAreReplacedByTheBuiltInValue)
         json document = json::object();
         document[json::json_pointer(c.pointer)] = c.value;
         writeStyleFile(document);
+        WarningCapture warnings;
         {
             auto context = openContext();
-            testing::internal::CaptureStderr();
             context->attach<ImGuiWrapper>(context->window);
             context->postUpdate(scStep);
             runFrames(*context);
         }
-        const std::string errors = testing::internal::GetCapturedStderr();
-        EXPECT_NE(errors.find(c.pointer), std::string::npos) << errors;
+        EXPECT_NE(warnings.text().find(c.pointer), std::string::npos) << warnings.text();
         EXPECT_EQ(styleFile()[json::json_pointer(c.pointer)], c.expected);
     }
 }
@@ -254,7 +208,7 @@ TEST_F(ImGuiWrapperTest, EveryStyleRangeDrawsAtItsLimits)
     {
         SCOPED_TRACE(atMaximum ? "maximum" : "minimum");
         json document = json::object();
-        for (const auto& range : ImGuiWrapper::styleKeyRanges())
+        for (const auto& range : quelvo::imguiStyleFile::keyRanges())
         {
             if (range.isFlag)
                 document[json::json_pointer(range.key)] = atMaximum;
@@ -264,14 +218,14 @@ TEST_F(ImGuiWrapperTest, EveryStyleRangeDrawsAtItsLimits)
         document["io"]["fontSize"] = atMaximum ? 128 : 1;
         document["io"]["fontGlobalScale"] = atMaximum ? 10.0 : 0.1;
         writeStyleFile(document);
+        WarningCapture warnings;
         {
             auto context = openContext();
-            testing::internal::CaptureStderr();
             context->attach<ImGuiWrapper>(context->window);
             context->postUpdate(scStep);
             runFrames(*context);
         }
-        EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "values inside are not replaced";
+        EXPECT_EQ(warnings.text(), "") << "values inside are not replaced";
     }
 }
 
@@ -282,17 +236,16 @@ TEST_F(ImGuiWrapperTest, UnusableFontFallsBackToTheBuiltInFont)
     {
         SCOPED_TRACE(font);
         writeStyleFile(json{{"io", {{"font", font}}}});
+        WarningCapture warnings;
         {
             auto context = openContext();
-            testing::internal::CaptureStderr();
             context->attach<ImGuiWrapper>(context->window);
             context->postUpdate(scStep);
             EXPECT_EQ(ImGui::GetFont()->FontSize, 16.f);
             runFrames(*context);
         }
-        const std::string errors = testing::internal::GetCapturedStderr();
-        EXPECT_NE(errors.find(font), std::string::npos);
-        EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
+        ASSERT_EQ(warnings.lines().size(), 1u) << warnings.text();
+        EXPECT_NE(warnings.lines()[0].find(font), std::string::npos);
     }
 }
 

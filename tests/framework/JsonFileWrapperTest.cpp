@@ -9,6 +9,7 @@
 using nlohmann::json;
 using quelvo::JsonFileWrapper;
 using quelvo::test::TempDir;
+using quelvo::test::WarningCapture;
 
 namespace
 {
@@ -192,25 +193,24 @@ TEST(JsonFileWrapper, WritesOnlyWhenDestroyed)
 TEST(JsonFileWrapper, UnwritableFileIsReportedNotThrown)
 {
     TempDir dir;
-    testing::internal::CaptureStderr();
+    const WarningCapture warnings;
     {
         JsonFileWrapper wrapper(dir.file("missing/doc.json"));
         wrapper.set<int>("/a", 1);
     }
-    const std::string errors = testing::internal::GetCapturedStderr();
-    EXPECT_NE(errors.find(dir.file("missing/doc.json")), std::string::npos) << errors;
-    EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1);
+    ASSERT_EQ(warnings.lines().size(), 1u) << warnings.text();
+    EXPECT_NE(warnings.lines()[0].find(dir.file("missing/doc.json")), std::string::npos);
 }
 
 TEST(JsonFileWrapper, InvalidUtf8KeepsThePreviousFile)
 {
     TempDir dir;
     dir.write("doc.json", "{\n  \"a\": 1\n}\n");
-    testing::internal::CaptureStderr();
+    const WarningCapture warnings;
     {
         JsonFileWrapper wrapper(dir.file("doc.json"));
         wrapper.set<std::string>("/name", "\xC3\x28");
     }
-    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(warnings.lines().size(), 1u) << warnings.text();
     EXPECT_EQ(dir.read("doc.json"), "{\n  \"a\": 1\n}\n");
 }

@@ -133,7 +133,12 @@ TEST_P(HostileSheet, LeavesThePreviousImageAndCostsLittleMemory)
     step(3);
     const sf::Image shot = frame();
     EXPECT_EQ(shot.getSize(), sf::Vector2u(1280, 720));
-    EXPECT_EQ(finish()["selectedFile"], 0);
+    // The list's selection follows the sheet that was opened, as a pick does.
+    const std::vector<std::string> files = screen.files();
+    const auto position = std::find(files.begin(), files.end(), hostile.name) - files.begin();
+    const nlohmann::json saved = finish();
+    EXPECT_EQ(saved["selectedFile"], position);
+    EXPECT_EQ(saved["selectedFileName"], hostile.name);
 }
 
 INSTANTIATE_TEST_SUITE_P(Corpus, HostileSheet, testing::ValuesIn(scHostileImages),

@@ -52,7 +52,12 @@ public:
     const std::string& poseName() const { return s.getAnimation().poseName(); }
     const std::vector<std::string>& poses() const { return s.getAnimation().poses(); }
     bool buildFileList() { return s.getBrowser().search(); }
-    bool openFile() { return s.openSheet(mName); }
+    bool openFile()
+    {
+        const bool opened = s.openSheet(mName);
+        s.getSession().finishLoading();
+        return opened;
+    }
 
 private:
     MenuState& s;

@@ -15,7 +15,8 @@ struct LaunchCase
 {
     const char* name;
     std::string folder; ///< relative to the test's tree; made absolute for the request
-    std::string sheet;
+    std::string file;
+    std::string storedName;
     int storedSelection;
     std::string storedFilter;
     std::string opened;
@@ -33,20 +34,22 @@ TEST_F(MenuStateLaunch, OpensTheRequestAndStoresItAsAPanelChoice)
     writeSheet(dir.file("others/c.png"), 4, 2, 16, 16);
     writeSheet(dir.file("others/d.png"), 4, 2, 16, 16);
     const std::vector<LaunchCase> rows = {
-        {"AnotherFolderOpensItsFirstSheet", "others", "", 1, "", "c.png", 0},
-        {"AnotherFolderThroughTheFilter", "others", "", 1, "d", "d.png", 0},
-        {"AnotherFolderAllFilteredOpensNothing", "others", "", 1, "zzz", "", -1},
-        {"TheStoredFolderKeepsTheStoredSheet", "sheets", "", 1, "", "b.png", 1},
-        {"ASheetIsSelectedByName", "others", "d.png", 0, "", "d.png", 1},
-        {"ASheetTheFilterHidesOpensUnselected", "others", "c.png", 0, "d", "c.png", -1},
+        {"AnotherFolderOpensItsFirstSheet", "others", "", "b.png", 1, "", "c.png", 0},
+        {"AnotherFolderThroughTheFilter", "others", "", "", 1, "d", "d.png", 0},
+        {"AnotherFolderAllFilteredOpensNothing", "others", "", "", 1, "zzz", "", -1},
+        {"TheStoredFolderKeepsTheStoredIndex", "sheets", "", "", 1, "", "b.png", 1},
+        {"TheStoredFolderKeepsTheStoredName", "sheets", "", "a.png", 1, "", "a.png", 0},
+        {"ASheetIsSelectedByName", "others", "d.png", "b.png", 0, "", "d.png", 1},
+        {"ASheetTheFilterHidesOpensUnselected", "others", "c.png", "", 0, "d", "c.png", -1},
     };
     for (const LaunchCase& row : rows)
     {
         SCOPED_TRACE(row.name);
         const std::string folder = std::filesystem::absolute(dir.file(row.folder)).string();
         config["selectedFile"] = row.storedSelection;
+        config["selectedFileName"] = row.storedName;
         config["filterText"] = row.storedFilter;
-        launch = LaunchRequest{folder, row.sheet};
+        launch = LaunchRequest{folder, row.file};
 
         MenuStateInspector& screen = start();
         EXPECT_FALSE(context->launch) << "the request is taken once";
@@ -61,6 +64,7 @@ TEST_F(MenuStateLaunch, OpensTheRequestAndStoresItAsAPanelChoice)
         const nlohmann::json stored = finish();
         EXPECT_EQ(stored["filePath"], folder);
         EXPECT_EQ(stored["selectedFile"], row.selected);
+        EXPECT_EQ(stored["selectedFileName"], row.opened);
         EXPECT_EQ(stored["filterText"], row.storedFilter);
     }
 }

@@ -115,6 +115,7 @@ TEST_P(ProgramCommandLineStart, OpensWhatThePathNamesAndStoresIt)
                                                           : (base / row.storedFolder).string();
     EXPECT_EQ(stored["filePath"], folder);
     EXPECT_EQ(stored["selectedFile"], row.storedSelection);
+    EXPECT_EQ(stored["selectedFileName"], row.opened);
     EXPECT_EQ(stored["filterText"], settings["filterText"]);
     // The program ran in its tree: nothing was written where it was started.
     EXPECT_EQ(snapshotOf(work), workBefore);

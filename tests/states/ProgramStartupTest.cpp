@@ -34,9 +34,11 @@ const sf::Color scWindowColor(50, 40, 80);
 const sf::Color scDefaultBackground(128, 200, 196);
 const sf::Vector2i scWindowCentre(640, 360);
 
-/// The settings file a run leaves when nothing but the logo flag was decided, byte for byte.
-std::string defaultSettingsText(bool skipLogos)
+/// The settings file a run leaves with the defaults, byte for byte; `animatorRan` when the animator
+/// came up on the example sheet and stored the names of what it showed.
+std::string defaultSettingsText(bool skipLogos, bool animatorRan = false)
 {
+    const auto name = [&](const char* value) { return animatorRan ? value : ""; };
     return std::string("{\n"
                        "  \"background\": {\n"
                        "    \"b\": 196,\n"
@@ -47,9 +49,18 @@ std::string defaultSettingsText(bool skipLogos)
                        "  \"filterText\": \"\",\n"
                        "  \"frameSpeed\": 6,\n"
                        "  \"selectedFile\": 0,\n"
-                       "  \"selectedPose\": 7,\n"
-                       "  \"selectedStyle\": 0,\n"
-                       "  \"skipLogos\": ") +
+                       "  \"selectedFileName\": \"") +
+           name("character_adventurer.png") +
+           "\",\n"
+           "  \"selectedPose\": 7,\n"
+           "  \"selectedPoseName\": \"" +
+           name("walk_down") +
+           "\",\n"
+           "  \"selectedStyle\": 0,\n"
+           "  \"selectedStyleName\": \"" +
+           name("Character") +
+           "\",\n"
+           "  \"skipLogos\": " +
            (skipLogos ? "true" : "false") +
            ",\n"
            "  \"zoomLevel\": 4\n"

@@ -30,6 +30,9 @@ inline nlohmann::json defaultSettings(const nlohmann::json& changes = nlohmann::
     settings[json_pointer(AnimatorSettings::scFilterTextKey)] = defaults.filterText;
     settings[json_pointer(AnimatorSettings::scFrameSpeedKey)] = defaults.frameSpeed;
     settings[json_pointer(AnimatorSettings::scZoomLevelKey)] = defaults.zoomLevel;
+    settings[json_pointer(AnimatorSettings::scSelectedFileNameKey)] = defaults.selectedFileName;
+    settings[json_pointer(AnimatorSettings::scSelectedStyleNameKey)] = defaults.selectedStyleName;
+    settings[json_pointer(AnimatorSettings::scSelectedPoseNameKey)] = defaults.selectedPoseName;
     settings.merge_patch(changes);
     return settings;
 }

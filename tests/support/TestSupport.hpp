@@ -1,5 +1,7 @@
 #pragma once
 
+#include "framework/Warning.hpp"
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -7,6 +9,7 @@
 #include <stdexcept>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace quelvo::test
 {
@@ -88,6 +91,32 @@ public:
 
 private:
     std::filesystem::path mPrevious;
+};
+
+/// Collects the warnings issued while it exists, instead of letting them
+/// reach standard error.
+class WarningCapture
+{
+public:
+    WarningCapture() : mSink([this](const std::string& line) { mLines.push_back(line); }) {}
+    WarningCapture(const WarningCapture&) = delete;
+    WarningCapture& operator=(const WarningCapture&) = delete;
+
+    const std::vector<std::string>& lines() const { return mLines; }
+
+    /// Every line, each followed by a newline, as standard error would show them.
+    std::string text() const
+    {
+        std::string all;
+        for (const std::string& line : mLines)
+            all += line + "\n";
+        return all;
+    }
+
+private:
+    // Declared first: the sink that appends to it goes before it does.
+    std::vector<std::string> mLines;
+    ScopedWarningSink mSink;
 };
 
 } // namespace quelvo::test

@@ -1,0 +1,182 @@
+#include "animator/SheetSession.hpp"
+
+#include "animator/Animation.hpp"
+#include "animator/Canvas.hpp"
+#include "animator/SheetBrowser.hpp"
+#include "framework/Utility.hpp"
+#include "framework/Warning.hpp"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+
+namespace quelvo
+{
+
+namespace
+{
+
+// How often the disk is looked at: a few stat calls each time, nothing more
+// while nothing changes.
+const sf::Time scLookInterval = sf::milliseconds(100);
+
+// The JSON library's message without its error code: "parse error at line 3,
+// column 5: ...".
+std::string withoutCode(const std::string& message)
+{
+    const std::size_t end = message.find("] ");
+    return message.rfind("[json.exception.", 0) == 0 && end != std::string::npos
+               ? message.substr(end + 2)
+               : message;
+}
+
+} // namespace
+
+SheetSession::SheetSession(SheetBrowser& browser, Canvas& canvas, Animation& animation,
+                           std::string layoutsPath)
+    : mBrowser(browser), mCanvas(canvas), mAnimation(animation),
+      mLayoutsPath(std::move(layoutsPath)), mDecoder(), mDecodingReload(false),
+      mSheetMounted(false), mFileName(), mStatus(), mNow(), mNextLook(), mSheetWatch(),
+      mFolderWatch(), mLayoutsWatch(stampOf(mLayoutsPath))
+{
+}
+
+bool SheetSession::open(const std::string& name)
+{
+    SheetBrowser::Sheet sheet = mBrowser.read(name);
+    if (!sheet.opened)
+        return false;
+    mBrowser.followSheet(name);
+    if (!sheet.refusal.empty())
+    {
+        // Refused before reading: the previous image stays, as one that does
+        // not decode does.
+        warn("MenuState - " + name + " " + sheet.refusal);
+        show({name, std::nullopt});
+        return true;
+    }
+    mDecodingReload = false;
+    mStatus.loading = name;
+    mDecoder.start(name, std::move(sheet.bytes));
+    return true;
+}
+
+void SheetSession::finishLoading()
+{
+    if (std::optional<SheetDecoder::Result> result = mDecoder.wait())
+        show(std::move(*result));
+}
+
+void SheetSession::update(sf::Time dt)
+{
+    mNow += dt;
+    if (std::optional<SheetDecoder::Result> result = mDecoder.take())
+        show(std::move(*result));
+    if (mNow >= mNextLook)
+    {
+        mNextLook = mNow + scLookInterval;
+        watch();
+    }
+}
+
+void SheetSession::searched(bool found)
+{
+    mFolderWatch.reset(stampOf(mBrowser.mountedPath()));
+    const std::vector<std::string>& files = mBrowser.files();
+    mSheetMounted = found && std::find(files.begin(), files.end(), mFileName) != files.end();
+    mSheetWatch.reset(stampOf(mBrowser.diskPathOf(mFileName)));
+}
+
+void SheetSession::show(SheetDecoder::Result result)
+{
+    mStatus.loading.clear();
+    const bool reload = mDecodingReload;
+    mDecodingReload = false;
+    if (reload)
+    {
+        if (result.name != mFileName)
+            return;
+        if (!result.image)
+        {
+            if (mSheetWatch.failed(mNow))
+                mStatus.sheet = mFileName + " on disk does not decode; showing the last good image";
+            return;
+        }
+        // A new version of the open sheet: everything else stays as it was.
+        mCanvas.loadSheet(*result.image);
+        mSheetWatch.loaded();
+        mStatus.sheet.clear();
+        return;
+    }
+
+    mFileName = result.name;
+    if (result.image)
+        mCanvas.loadSheet(*result.image);
+    else
+        warn("MenuState - " + mFileName + " does not decode");
+    mAnimation.restart();
+    mStatus.sheet.clear();
+    mSheetMounted = true;
+    mSheetWatch.reset(stampOf(mBrowser.diskPathOf(mFileName)));
+}
+
+void SheetSession::watch()
+{
+    if (mLayoutsWatch.poll(stampOf(mLayoutsPath), mNow))
+        reloadLayouts();
+    if (!mBrowser.mountedPath().empty() && mFolderWatch.poll(stampOf(mBrowser.mountedPath()), mNow))
+        reloadFolder();
+    if (mSheetMounted && !mDecoder.isBusy() &&
+        mSheetWatch.poll(stampOf(mBrowser.diskPathOf(mFileName)), mNow))
+        reloadSheet();
+}
+
+void SheetSession::reloadSheet()
+{
+    SheetBrowser::Sheet sheet = mBrowser.read(mFileName);
+    if (!sheet.opened)
+    {
+        // Gone for now (a save that deletes first, or for good): the image
+        // stays on screen.
+        mSheetWatch.loaded();
+        mStatus.sheet = mFileName + " is missing; showing the last image";
+        return;
+    }
+    if (!sheet.refusal.empty())
+    {
+        if (mSheetWatch.failed(mNow))
+            mStatus.sheet = mFileName + " " + sheet.refusal;
+        return;
+    }
+    mDecodingReload = true;
+    mDecoder.start(mFileName, std::move(sheet.bytes));
+}
+
+void SheetSession::reloadFolder()
+{
+    mBrowser.rescan();
+    mFolderWatch.loaded();
+    if (mSheetMounted)
+        mBrowser.followSheet(mFileName);
+    // An archive holds the sheet too: its change is the sheet's change.
+    if (mBrowser.diskPathOf(mFileName) == mBrowser.mountedPath())
+        mSheetWatch.reset({});
+}
+
+void SheetSession::reloadLayouts()
+{
+    try
+    {
+        mAnimation.setLayouts(readJson(mLayoutsPath));
+        mLayoutsWatch.loaded();
+        mStatus.layouts.clear();
+    }
+    catch (const std::exception& error)
+    {
+        // The layouts in use stay; a save in progress gets another look.
+        mLayoutsWatch.failed(mNow);
+        mStatus.layouts = mLayoutsPath + ": " + withoutCode(error.what());
+    }
+}
+
+} // namespace quelvo

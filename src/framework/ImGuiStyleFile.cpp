@@ -1,0 +1,250 @@
+#include "framework/ImGuiStyleFile.hpp"
+
+#include "framework/Warning.hpp"
+
+#include <imgui.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace quelvo::imguiStyleFile
+{
+
+namespace
+{
+
+// One key of the style file: a number or a flag of ImGuiStyle, its built-in
+// value, and for numbers the range in which the UI library draws correctly
+// (outside it the library's checks abort, or its drawing breaks down).
+struct StyleKey
+{
+    const char* key;
+    float& (*number)(ImGuiStyle&);
+    bool& (*flag)(ImGuiStyle&);
+    float builtIn;
+    float min;
+    float max;
+};
+
+template <float ImGuiStyle::*Field> float& member(ImGuiStyle& style)
+{
+    return style.*Field;
+}
+
+template <ImVec2 ImGuiStyle::*Field> float& memberX(ImGuiStyle& style)
+{
+    return (style.*Field).x;
+}
+
+template <ImVec2 ImGuiStyle::*Field> float& memberY(ImGuiStyle& style)
+{
+    return (style.*Field).y;
+}
+
+template <bool ImGuiStyle::*Field> bool& flag(ImGuiStyle& style)
+{
+    return style.*Field;
+}
+
+constexpr float scNoLimit = 0.f;
+
+// In the order the file is read.
+const StyleKey scStyleKeys[] = {
+    {"/style/alpha", member<&ImGuiStyle::Alpha>, nullptr, 1.f, 0.f, 1.f},
+    {"/style/windowPadding/x", memberX<&ImGuiStyle::WindowPadding>, nullptr, 8.f, 0.f, 64.f},
+    {"/style/windowPadding/y", memberY<&ImGuiStyle::WindowPadding>, nullptr, 8.f, 0.f, 64.f},
+    {"/style/windowRounding", member<&ImGuiStyle::WindowRounding>, nullptr, 7.f, 0.f, 64.f},
+    {"/style/windowBorderSize", member<&ImGuiStyle::WindowBorderSize>, nullptr, 1.f, 0.f, 8.f},
+    {"/style/windowMinSize/x", memberX<&ImGuiStyle::WindowMinSize>, nullptr, 32.f, 1.f, 1024.f},
+    {"/style/windowMinSize/y", memberY<&ImGuiStyle::WindowMinSize>, nullptr, 32.f, 1.f, 1024.f},
+    {"/style/windowTitleAlign/x", memberX<&ImGuiStyle::WindowTitleAlign>, nullptr, 0.f, 0.f, 1.f},
+    {"/style/windowTitleAlign/y", memberY<&ImGuiStyle::WindowTitleAlign>, nullptr, 0.5f, 0.f, 1.f},
+    {"/style/childRounding", member<&ImGuiStyle::ChildRounding>, nullptr, 0.f, 0.f, 64.f},
+    {"/style/childBorderSize", member<&ImGuiStyle::ChildBorderSize>, nullptr, 1.f, 0.f, 8.f},
+    {"/style/popupRounding", member<&ImGuiStyle::PopupRounding>, nullptr, 0.f, 0.f, 64.f},
+    {"/style/popupBorderSize", member<&ImGuiStyle::PopupBorderSize>, nullptr, 1.f, 0.f, 8.f},
+    {"/style/framePadding/x", memberX<&ImGuiStyle::FramePadding>, nullptr, 4.f, 0.f, 64.f},
+    {"/style/framePadding/y", memberY<&ImGuiStyle::FramePadding>, nullptr, 3.f, 0.f, 64.f},
+    {"/style/frameRounding", member<&ImGuiStyle::FrameRounding>, nullptr, 0.f, 0.f, 64.f},
+    {"/style/frameBorderSize", member<&ImGuiStyle::FrameBorderSize>, nullptr, 0.f, 0.f, 8.f},
+    {"/style/itemSpacing/x", memberX<&ImGuiStyle::ItemSpacing>, nullptr, 8.f, 0.f, 64.f},
+    {"/style/itemSpacing/y", memberY<&ImGuiStyle::ItemSpacing>, nullptr, 4.f, 0.f, 64.f},
+    {"/style/itemInnerSpacing/x", memberX<&ImGuiStyle::ItemInnerSpacing>, nullptr, 4.f, 0.f, 64.f},
+    {"/style/itemInnerSpacing/y", memberY<&ImGuiStyle::ItemInnerSpacing>, nullptr, 4.f, 0.f, 64.f},
+    {"/style/touchExtraPadding/x", memberX<&ImGuiStyle::TouchExtraPadding>, nullptr, 0.f, 0.f,
+     32.f},
+    {"/style/touchExtraPadding/y", memberY<&ImGuiStyle::TouchExtraPadding>, nullptr, 0.f, 0.f,
+     32.f},
+    {"/style/indentSpacing", member<&ImGuiStyle::IndentSpacing>, nullptr, 21.f, 0.f, 128.f},
+    {"/style/columnsMinSpacing", member<&ImGuiStyle::ColumnsMinSpacing>, nullptr, 6.f, 0.f, 128.f},
+    {"/style/scrollbarSize", member<&ImGuiStyle::ScrollbarSize>, nullptr, 16.f, 1.f, 64.f},
+    {"/style/scrollbarRounding", member<&ImGuiStyle::ScrollbarRounding>, nullptr, 9.f, 0.f, 64.f},
+    {"/style/grabMinSize", member<&ImGuiStyle::GrabMinSize>, nullptr, 10.f, 1.f, 64.f},
+    {"/style/grabRounding", member<&ImGuiStyle::GrabRounding>, nullptr, 0.f, 0.f, 64.f},
+    {"/style/buttonTextAlign/x", memberX<&ImGuiStyle::ButtonTextAlign>, nullptr, 0.5f, 0.f, 1.f},
+    {"/style/buttonTextAlign/y", memberY<&ImGuiStyle::ButtonTextAlign>, nullptr, 0.5f, 0.f, 1.f},
+    {"/style/displayWindowPadding/x", memberX<&ImGuiStyle::DisplayWindowPadding>, nullptr, 20.f,
+     0.f, 512.f},
+    {"/style/displayWindowPadding/y", memberY<&ImGuiStyle::DisplayWindowPadding>, nullptr, 20.f,
+     0.f, 512.f},
+    {"/style/displaySafeAreaPadding/x", memberX<&ImGuiStyle::DisplaySafeAreaPadding>, nullptr, 3.f,
+     0.f, 512.f},
+    {"/style/displaySafeAreaPadding/y", memberY<&ImGuiStyle::DisplaySafeAreaPadding>, nullptr, 3.f,
+     0.f, 512.f},
+    {"/style/antiAliasedLines", nullptr, flag<&ImGuiStyle::AntiAliasedLines>, 1.f, scNoLimit,
+     scNoLimit},
+    {"/style/antiAliasedFill", nullptr, flag<&ImGuiStyle::AntiAliasedFill>, 1.f, scNoLimit,
+     scNoLimit},
+    {"/style/curveTessellationTol", member<&ImGuiStyle::CurveTessellationTol>, nullptr, 1.25f, 0.1f,
+     10.f},
+};
+
+// Position i of the file's "colors" list is the colour this list names at i;
+// the file's format predates the library's later colours, which it leaves out.
+const ImGuiCol scFileColors[] = {
+    ImGuiCol_Text,
+    ImGuiCol_TextDisabled,
+    ImGuiCol_WindowBg,
+    ImGuiCol_ChildBg,
+    ImGuiCol_PopupBg,
+    ImGuiCol_Border,
+    ImGuiCol_BorderShadow,
+    ImGuiCol_FrameBg,
+    ImGuiCol_FrameBgHovered,
+    ImGuiCol_FrameBgActive,
+    ImGuiCol_TitleBg,
+    ImGuiCol_TitleBgActive,
+    ImGuiCol_TitleBgCollapsed,
+    ImGuiCol_MenuBarBg,
+    ImGuiCol_ScrollbarBg,
+    ImGuiCol_ScrollbarGrab,
+    ImGuiCol_ScrollbarGrabHovered,
+    ImGuiCol_ScrollbarGrabActive,
+    ImGuiCol_CheckMark,
+    ImGuiCol_SliderGrab,
+    ImGuiCol_SliderGrabActive,
+    ImGuiCol_Button,
+    ImGuiCol_ButtonHovered,
+    ImGuiCol_ButtonActive,
+    ImGuiCol_Header,
+    ImGuiCol_HeaderHovered,
+    ImGuiCol_HeaderActive,
+    ImGuiCol_Separator,
+    ImGuiCol_SeparatorHovered,
+    ImGuiCol_SeparatorActive,
+    ImGuiCol_ResizeGrip,
+    ImGuiCol_ResizeGripHovered,
+    ImGuiCol_ResizeGripActive,
+    ImGuiCol_PlotLines,
+    ImGuiCol_PlotLinesHovered,
+    ImGuiCol_PlotHistogram,
+    ImGuiCol_PlotHistogramHovered,
+    ImGuiCol_TextSelectedBg,
+    ImGuiCol_ModalWindowDimBg,
+    ImGuiCol_DragDropTarget,
+    ImGuiCol_NavHighlight,
+    ImGuiCol_NavWindowingHighlight,
+};
+
+constexpr int scFileColorCount = 42;
+static_assert(sizeof(scFileColors) / sizeof(scFileColors[0]) == scFileColorCount);
+
+std::string colorKey(int index, const char* component)
+{
+    return "/style/colors/" + std::to_string(index) + "/" + component;
+}
+
+} // namespace
+
+const std::vector<KeyRange>& keyRanges()
+{
+    static const std::vector<KeyRange> ranges = []
+    {
+        std::vector<KeyRange> all;
+        for (const StyleKey& key : scStyleKeys)
+            all.push_back({key.key, key.flag != nullptr, key.builtIn, key.min, key.max});
+        return all;
+    }();
+    return ranges;
+}
+
+void setBuiltIn(ImGuiStyle& style)
+{
+    for (const StyleKey& key : scStyleKeys)
+    {
+        if (key.number)
+            key.number(style) = key.builtIn;
+        else
+            key.flag(style) = key.builtIn != 0.f;
+    }
+}
+
+void read(JsonFileWrapper& config, ImGuiStyle& style)
+{
+    for (const StyleKey& key : scStyleKeys)
+    {
+        if (key.number)
+        {
+            float& field = key.number(style);
+            field = readBounded(config, key.key, field, key.builtIn, key.min, key.max);
+        }
+        else
+        {
+            bool& field = key.flag(style);
+            field = config.get<bool>(key.key, field);
+        }
+    }
+
+    // A colour component outside 0 to 1 is saturated by the library and
+    // breaks nothing, so colours are applied as read.
+    for (int i = 0; i < scFileColorCount; ++i)
+    {
+        ImVec4& color = style.Colors[scFileColors[i]];
+        color.x = config.get<float>(colorKey(i, "x"), color.x);
+        color.y = config.get<float>(colorKey(i, "y"), color.y);
+        color.w = config.get<float>(colorKey(i, "w"), color.w);
+        color.z = config.get<float>(colorKey(i, "z"), color.z);
+    }
+}
+
+void write(JsonFileWrapper& config, const ImGuiStyle& style)
+{
+    // The field accessors hand out references; a copy keeps `style` untouched.
+    ImGuiStyle readable = style;
+    for (const StyleKey& key : scStyleKeys)
+    {
+        if (key.number)
+            config.set<float>(key.key, key.number(readable));
+        else
+            config.set<bool>(key.key, key.flag(readable));
+    }
+    for (int i = 0; i < scFileColorCount; ++i)
+    {
+        const ImVec4& color = style.Colors[scFileColors[i]];
+        config.set<float>(colorKey(i, "x"), color.x);
+        config.set<float>(colorKey(i, "y"), color.y);
+        config.set<float>(colorKey(i, "w"), color.w);
+        config.set<float>(colorKey(i, "z"), color.z);
+    }
+}
+
+template <typename T>
+T readBounded(JsonFileWrapper& config, const std::string& key, T current, T builtIn, T min, T max)
+{
+    const T value = config.get<T>(key, current);
+    if (value >= min && value <= max)
+        return value;
+    // The prefix names the UI wrapper, whose warning this has always been.
+    std::ostringstream line;
+    line << "ImGuiWrapper - " << key << " must lie between " << min << " and " << max << "; using "
+         << builtIn;
+    warn(line.str());
+    config.set<T>(key, builtIn);
+    return builtIn;
+}
+
+template int readBounded<int>(JsonFileWrapper&, const std::string&, int, int, int, int);
+template float readBounded<float>(JsonFileWrapper&, const std::string&, float, float, float, float);
+
+} // namespace quelvo::imguiStyleFile
