@@ -1,23 +1,36 @@
 # The two commands of the README: `make run` and `make test`.
 # Both install what is missing, configure and build in build/ first.
+# `make install` builds, then installs under PREFIX (staged under DESTDIR
+# when set); `make uninstall` removes what the last install put in place.
 
 BUILD_DIR ?= build
 JOBS ?= 2
 CMAKE_FLAGS ?=
+PREFIX ?= /usr/local
+DESTDIR ?=
 
-.PHONY: setup configure build run test bench fuzz format clean
+.PHONY: setup configure build run test install uninstall bench fuzz format clean
 
 setup:
 	@bash tools/setup.sh
 
 configure: setup
-	@cmake -S . -B $(BUILD_DIR) $(CMAKE_FLAGS) >/dev/null
+	@cmake -S . -B $(BUILD_DIR) -DCMAKE_INSTALL_PREFIX=$(PREFIX) $(CMAKE_FLAGS) >/dev/null
 
 build: configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS)
 
 run: build
 	cd assets && ../$(BUILD_DIR)/murvane
+
+# The prefix is compiled in (where the installed program finds its tree), so
+# a new PREFIX reconfigures and rebuilds before installing.
+install: build
+	@DESTDIR="$(DESTDIR)" cmake --install $(BUILD_DIR)
+
+uninstall:
+	@cmake -DMANIFEST="$(abspath $(BUILD_DIR))/install_manifest.txt" -DOWN_FOLDER=share/murvane \
+	  -DDESTDIR="$(DESTDIR)" -P cmake/Uninstall.cmake
 
 # Window tests need an X display; on a machine without a screen the suite
 # runs under a virtual one.

@@ -90,21 +90,34 @@ void Application::render()
 
 int runApplication(const char* argv0, const std::string& initialState)
 {
+    return runApplication(argv0, initialState, RunRequest{});
+}
+
+int runApplication(const char* argv0, const std::string& initialState, const RunRequest& request)
+{
     PHYSFS_init(argv0);
     int status = 0;
     try
     {
         Application application("Murvane", 1280, 720, "json/config.json", 5);
+        application.getContext().launch = request.launch;
         application.run(sf::seconds(1.f / 60.f), initialState);
     }
     catch (const std::exception& error)
     {
         // A failed run must not look like a success to whoever started it.
-        std::cout << "\nEXCEPTION: " << error.what() << std::endl;
+        reportFatalError(error.what(), request.reportLine);
         status = 1;
     }
     PHYSFS_deinit();
     return status;
+}
+
+void reportFatalError(const std::string& message, const std::string& line)
+{
+    std::cout << "\nEXCEPTION: " << message << std::endl;
+    if (!line.empty())
+        std::cout << line << std::endl;
 }
 
 } // namespace quelvo

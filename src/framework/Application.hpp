@@ -7,6 +7,7 @@
 #include <SFML/System/Time.hpp>
 
 #include <cstddef>
+#include <optional>
 #include <string>
 
 namespace quelvo
@@ -51,11 +52,30 @@ private:
     sf::Time mAccumulated;
 };
 
+/// What a run is given beyond its first state.
+struct RunRequest
+{
+    /// Handed to the states through the context.
+    std::optional<LaunchRequest> launch;
+    /// A line that a fatal error's report ends with (the run-time tree); none
+    /// when empty.
+    std::string reportLine;
+};
+
 /// The program's entry: starts the virtual file system, runs an Application
 /// titled "Murvane" from `initialState`, and reports an exception that ends
 /// the run as "\nEXCEPTION: <message>" on standard output, after the
 /// settings have been written. Returns the process exit status: 0, or 1
 /// after a reported exception.
 int runApplication(const char* argv0, const std::string& initialState);
+
+/// runApplication with the context's launch request set from `request`
+/// before the first state is built, and `request.reportLine` ending the
+/// report of an exception.
+int runApplication(const char* argv0, const std::string& initialState, const RunRequest& request);
+
+/// Writes the report of an error that ends the program, "\nEXCEPTION:
+/// <message>", and `line` below it unless empty, on standard output.
+void reportFatalError(const std::string& message, const std::string& line);
 
 } // namespace quelvo

@@ -1,11 +1,13 @@
 #pragma once
 
 #include "framework/JsonFileWrapper.hpp"
+#include "framework/LaunchRequest.hpp"
 
 #include <SFML/Graphics/RenderWindow.hpp>
 #include <SFML/System/NonCopyable.hpp>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <typeindex>
 #include <unordered_map>
@@ -72,6 +74,9 @@ public:
 
     JsonFileWrapper config;
     sf::RenderWindow window;
+    /// What the command line asks the first screen to open; that screen takes
+    /// it (leaving nothing) when it starts.
+    std::optional<LaunchRequest> launch;
 
 private:
     std::unordered_map<std::type_index, std::unique_ptr<ContextObject>> mObjects;

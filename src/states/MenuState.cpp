@@ -1,6 +1,7 @@
 #include "states/MenuState.hpp"
 
 #include "animator/AnimatorSettings.hpp"
+#include "animator/SheetLaunch.hpp"
 #include "framework/Context.hpp"
 #include "framework/ImGuiSfml.hpp"
 #include "framework/StateStack.hpp"
@@ -9,7 +10,11 @@
 #include <SFML/Window/Event.hpp>
 
 #include <algorithm>
+#include <filesystem>
+#include <optional>
 #include <stdexcept>
+#include <system_error>
+#include <utility>
 
 namespace quelvo
 {
@@ -69,20 +74,28 @@ MenuState::MenuState(StateStack& stack, Context& context, const AnimatorSettings
     mAnimation.restoreSelection(settings.selectedStyle, settings.selectedPose,
                                 settings.selectedStyleName, settings.selectedPoseName);
 
+    // The command line's request is for the first screen only. Its folder is
+    // compared with the stored one before the field changes, from the run-time
+    // tree, where a stored relative folder starts.
+    const std::optional<LaunchRequest> launch = std::exchange(context.launch, std::nullopt);
+    std::error_code error;
+    const bool storedFolder =
+        !launch || std::filesystem::equivalent(settings.filePath, launch->folder, error);
+    if (launch)
+        copyTruncated(launch->folder, mBrowser.folderField(), SheetBrowser::scFolderFieldSize);
+    // Another folder's list has nothing selected until a sheet opens in it.
+    if (!storedFolder)
+        mBrowser.selectedFile() = -1;
+
     const bool found = buildFileList();
     mSession.searched(found);
     if (!found)
         return;
-    // The stored name wins while the folder has it, filtered out or not;
-    // else the stored position in the filtered list.
-    const std::vector<std::string>& all = mBrowser.files();
-    std::string name;
-    if (std::find(all.begin(), all.end(), settings.selectedFileName) != all.end())
-        name = settings.selectedFileName;
-    else if (const std::vector<std::string>& files = mBrowser.filteredFiles();
-             settings.selectedFile >= 0 &&
-             static_cast<std::size_t>(settings.selectedFile) < files.size())
-        name = files[static_cast<std::size_t>(settings.selectedFile)];
+    const std::string name = sheetLaunch::sheetToOpen(
+        mBrowser.files(), mBrowser.filteredFiles(), launch ? launch->file : "",
+        storedFolder ? std::optional<sheetLaunch::StoredSheet>(
+                           {settings.selectedFileName, settings.selectedFile})
+                     : std::nullopt);
     if (!name.empty() && mSession.open(name))
         mSession.finishLoading();
     if (!name.empty() && name == settings.selectedFileName)

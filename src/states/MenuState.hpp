@@ -22,7 +22,9 @@ class MenuState : public State
 {
 public:
     /// Restores the settings, reads "data/layouts.json" (its errors
-    /// propagate), mounts the stored folder and reopens the stored sheet.
+    /// propagate), mounts the stored folder and reopens the stored sheet; or,
+    /// when the context holds a launch request (which it takes), mounts the
+    /// request's folder and opens the sheet sheetLaunch::sheetToOpen chooses.
     MenuState(StateStack& stack, Context& context);
 
     /// Stores the folder, background, selections, speed, zoom and filter.

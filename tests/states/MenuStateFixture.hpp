@@ -16,6 +16,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 
 namespace quelvo
 {
@@ -139,6 +140,7 @@ protected:
                                sf::Style::Titlebar | sf::Style::Close);
         context->attach<ImGuiWrapper>(context->window);
         context->postUpdate(scStep);
+        context->launch = launch;
         stack = std::make_unique<StateStack>(*context);
         state = std::make_unique<MenuState>(*stack, *context);
         inspector = std::make_unique<MenuStateInspector>(*state);
@@ -199,6 +201,8 @@ protected:
     TempDir dir;
     ScopedChdir chdir;
     nlohmann::json config;
+    /// Handed to the context before the screen is built, as the command line does.
+    std::optional<LaunchRequest> launch;
     std::unique_ptr<Context> context;
     std::unique_ptr<StateStack> stack;
     std::unique_ptr<MenuState> state;
