@@ -109,7 +109,7 @@ std::string describe(const Choice& choice)
 
 std::string noTreeMessage(const std::vector<Place>& looked)
 {
-    std::string message = "no run-time tree (a folder with data/layouts.json and textures/) in ";
+    std::string message = "no run-time tree (a folder with fonts/ and textures/) in ";
     for (std::size_t i = 0; i < looked.size(); ++i)
         message += (i == 0 ? "" : ", ") + looked[i].path.string();
     return message;

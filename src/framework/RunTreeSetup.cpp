@@ -115,7 +115,10 @@ Facts gatherFacts()
 bool holdsTree(const fs::path& folder)
 {
     std::error_code error;
-    return !folder.empty() && fs::is_regular_file(folder / "data" / "layouts.json", error) &&
+    // The shipped folders mark a tree, not the layout file: a tree whose
+    // layout file is missing is still the tree, and its run ends with the
+    // report that names the file, rather than going on somewhere else.
+    return !folder.empty() && fs::is_directory(folder / "fonts", error) &&
            fs::is_directory(folder / "textures", error);
 }
 

@@ -15,8 +15,8 @@ namespace quelvo::runTree
 /// $XDG_CONFIG_HOME, and $HOME or, when that is unset, the account's home.
 Facts gatherFacts();
 
-/// True when `folder` holds data/layouts.json as a file and textures/ as a
-/// folder, links followed.
+/// True when `folder` holds the folders fonts/ and textures/, links
+/// followed.
 bool holdsTree(const std::filesystem::path& folder);
 
 /// Makes `user` a tree over the installed `tree` by userFolderPlan: folders

@@ -196,7 +196,7 @@ TEST(RunTreeReport, NamesTheTreeAndTheSettingsFolder)
     EXPECT_EQ(describe({"/usr/share/murvane", Origin::Installed, "/home/u/.config/murvane"}),
               "Run-time tree: /usr/share/murvane, settings in /home/u/.config/murvane");
     EXPECT_EQ(noTreeMessage(candidates(checkoutFacts())),
-              "no run-time tree (a folder with data/layouts.json and textures/) in /home/u/work, "
+              "no run-time tree (a folder with fonts/ and textures/) in /home/u/work, "
               "/src/assets, /src/share/murvane, /usr/local/share/murvane");
 }
 
@@ -256,22 +256,23 @@ std::map<std::string, std::string> snapshot(const fs::path& folder)
     return entries;
 }
 
-TEST(RunTreeHolds, NeedsTheLayoutsFileAndTheTexturesFolder)
+TEST(RunTreeHolds, NeedsTheFontsAndTexturesFolders)
 {
     Scratch scratch;
-    scratch.write("whole/data/layouts.json", "{}");
+    scratch.write("whole/fonts/a.ttf", "");
     scratch.write("whole/textures/a.png", "");
-    scratch.write("noLayouts/data/other.json", "{}");
+    // A tree whose layout file is missing is still a tree: its run reports the file.
+    scratch.write("noLayouts/fonts/a.ttf", "");
     scratch.write("noLayouts/textures/a.png", "");
-    scratch.write("layoutsFolder/data/layouts.json/inside", "");
-    scratch.write("layoutsFolder/textures/a.png", "");
-    scratch.write("texturesFile/data/layouts.json", "{}");
+    scratch.write("noFonts/data/layouts.json", "{}");
+    scratch.write("noFonts/textures/a.png", "");
+    scratch.write("texturesFile/fonts/a.ttf", "");
     scratch.write("texturesFile/textures", "");
     fs::create_directory_symlink(scratch / "whole", scratch / "linked");
     EXPECT_TRUE(holdsTree(scratch / "whole"));
     EXPECT_TRUE(holdsTree(scratch / "linked"));
-    EXPECT_FALSE(holdsTree(scratch / "noLayouts"));
-    EXPECT_FALSE(holdsTree(scratch / "layoutsFolder"));
+    EXPECT_TRUE(holdsTree(scratch / "noLayouts"));
+    EXPECT_FALSE(holdsTree(scratch / "noFonts"));
     EXPECT_FALSE(holdsTree(scratch / "texturesFile"));
     EXPECT_FALSE(holdsTree(scratch / "missing"));
     EXPECT_FALSE(holdsTree(""));

@@ -425,10 +425,8 @@ TEST_P(ProgramAnimatorLayoutFault, EndsTheRunWithTheReportAndKeepsTheSettings)
 
 INSTANTIATE_TEST_SUITE_P(
     Layouts, ProgramAnimatorLayoutFault,
-    // Without data/layouts.json the working directory is no run-time tree and the program looks
-    // elsewhere (ProgramCommandLineStart/WorkingDirectoryWithoutLayouts); a missing file is
-    // covered in-process by MenuStateTest.MissingOrBrokenLayoutFileEndsConstruction.
-    testing::Values(LayoutFault{"NotJson", "Character: cols 8, rows 5\n",
+    testing::Values(LayoutFault{"Missing", std::nullopt, std::nullopt},
+                    LayoutFault{"NotJson", "Character: cols 8, rows 5\n",
                                 "{\"skipLogos\": true, \"zoomLevel\": 2, \"frameSpeed\": 3}"}),
     [](const testing::TestParamInfo<LayoutFault>& info) { return info.param.name; });
 

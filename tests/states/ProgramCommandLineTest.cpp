@@ -131,8 +131,8 @@ INSTANTIATE_TEST_SUITE_P(
                   Base::AsStored,
                   "textures/examples",
                   0},
-        // Textures and data, but no layouts: not a run-time tree, so the one beside the program.
-        StartCase{"WorkingDirectoryWithoutLayouts",
+        // Textures and data, but no fonts: not a run-time tree, so the one beside the program.
+        StartCase{"WorkingDirectoryWithoutFonts",
                   [](const CheckoutCopy& copy, json&)
                   {
                       writeSheets(copy.work() / "textures/examples");
@@ -207,6 +207,7 @@ INSTANTIATE_TEST_SUITE_P(
                   [](const CheckoutCopy& copy, json& settings)
                   {
                       settings["selectedFile"] = 2;
+                      settings["selectedFileName"] = "effects_fire.png";
                       fs::create_directory_symlink(copy.tree() / "textures",
                                                    copy.work() / "textures-link");
                   },
@@ -280,7 +281,7 @@ TEST(ProgramCommandLine, NoRunTreeAnywhereEndsBeforeAWindowNamingThePlaces)
     const CheckoutCopy checkout(false);
     const PlainRun failed = runWithoutDisplay(checkout.binary(), {}, checkout.work());
     EXPECT_EQ(failed.exitCode, 1) << failed.signal << failed.err;
-    EXPECT_EQ(failed.out, "\nEXCEPTION: no run-time tree (a folder with data/layouts.json and "
+    EXPECT_EQ(failed.out, "\nEXCEPTION: no run-time tree (a folder with fonts/ and "
                           "textures/) in " +
                               checkout.work().string() + ", " + checkout.tree().string() + ", " +
                               (checkout.root() / "share/murvane").string() + ", " +
@@ -301,7 +302,9 @@ TEST(ProgramCommandLine, FatalErrorAtStartNamesTheRunTree)
     const ExitStatus status = program.waitForExit(Milliseconds(30000));
     EXPECT_TRUE(status.exitedWith(1)) << status.exitCode << ' ' << status.signal;
     const std::string out = program.standardOutput();
-    EXPECT_NE(out.find("\nEXCEPTION: [json.exception.parse_error"), std::string::npos) << out;
+    EXPECT_NE(out.find("\nEXCEPTION: data/layouts.json: [json.exception.parse_error"),
+              std::string::npos)
+        << out;
     EXPECT_NE(out.find("\nRun-time tree: " + checkout.tree().string() + "\n"), std::string::npos)
         << out;
 }
