@@ -89,11 +89,10 @@ bool Canvas::loadSheet(const void* bytes, std::size_t size)
     return loaded;
 }
 
-bool Canvas::loadSheet(const sf::Image& image)
+void Canvas::swapSheet(sf::Texture& texture)
 {
-    const bool loaded = mSheet.loadFromImage(image);
+    mSheet.swap(texture);
     mSprite.setTexture(mSheet, false);
-    return loaded;
 }
 
 void Canvas::showCell(const sf::IntRect& cell)

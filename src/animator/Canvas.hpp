@@ -50,9 +50,8 @@ public:
     /// decode leaves the sheet as it was. Returns whether it decoded.
     bool loadSheet(const void* bytes, std::size_t size);
 
-    /// Replaces the sheet with `image`; returns false, keeping the sheet,
-    /// when the graphics card cannot hold it.
-    bool loadSheet(const sf::Image& image);
+    /// Replaces the sheet with `texture`, which is left with the old one.
+    void swapSheet(sf::Texture& texture);
     sf::Vector2u getSheetSize() const { return mSheet.getSize(); }
 
     /// Shows `cell` of the sheet centred on the canvas; an empty one shows

@@ -24,7 +24,7 @@ void SheetDecoder::start(std::string name, std::vector<char> bytes)
     mWanted = std::async(std::launch::async,
                          [name = std::move(name), bytes = std::move(bytes)]
                          {
-                             Result result{name, sf::Image()};
+                             Result result{name, std::make_unique<sf::Image>()};
                              if (bytes.empty() ||
                                  !result.image->loadFromMemory(bytes.data(), bytes.size()))
                                  result.image.reset();

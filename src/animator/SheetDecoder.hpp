@@ -4,6 +4,7 @@
 
 #include <future>
 #include <list>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -21,7 +22,9 @@ public:
     struct Result
     {
         std::string name;
-        std::optional<sf::Image> image;
+        /// Held through a pointer: the graphics library's image is copied,
+        /// never moved, and a sheet's pixels are worth one copy only.
+        std::unique_ptr<sf::Image> image;
     };
 
     SheetDecoder() = default;

@@ -35,9 +35,10 @@ std::string withoutCode(const std::string& message)
 SheetSession::SheetSession(SheetBrowser& browser, Canvas& canvas, Animation& animation,
                            std::string layoutsPath)
     : mBrowser(browser), mCanvas(canvas), mAnimation(animation),
-      mLayoutsPath(std::move(layoutsPath)), mDecoder(), mDecodingReload(false),
-      mSheetMounted(false), mFileName(), mStatus(), mNow(), mNextLook(), mSheetWatch(),
-      mFolderWatch(), mLayoutsWatch(stampOf(mLayoutsPath))
+      mLayoutsPath(std::move(layoutsPath)), mDecoder(), mDecodingReload(false), mUploading(),
+      mUploadingReload(false), mUploadedRows(0), mUploadTexture(), mSheetMounted(false),
+      mFileName(), mStatus(), mNow(), mNextLook(), mSheetWatch(), mFolderWatch(),
+      mLayoutsWatch(stampOf(mLayoutsPath))
 {
 }
 
@@ -47,12 +48,15 @@ bool SheetSession::open(const std::string& name)
     if (!sheet.opened)
         return false;
     mBrowser.followSheet(name);
+    // A pick supersedes whatever was still on its way.
+    mUploading = {};
     if (!sheet.refusal.empty())
     {
         // Refused before reading: the previous image stays, as one that does
         // not decode does.
         warn("MenuState - " + name + " " + sheet.refusal);
-        show({name, std::nullopt});
+        mStatus.loading.clear();
+        show(name);
         return true;
     }
     mDecodingReload = false;
@@ -64,14 +68,16 @@ bool SheetSession::open(const std::string& name)
 void SheetSession::finishLoading()
 {
     if (std::optional<SheetDecoder::Result> result = mDecoder.wait())
-        show(std::move(*result));
+        decoded(std::move(*result));
+    upload(true);
 }
 
 void SheetSession::update(sf::Time dt)
 {
     mNow += dt;
     if (std::optional<SheetDecoder::Result> result = mDecoder.take())
-        show(std::move(*result));
+        decoded(std::move(*result));
+    upload(false);
     if (mNow >= mNextLook)
     {
         mNextLook = mNow + scLookInterval;
@@ -87,33 +93,75 @@ void SheetSession::searched(bool found)
     mSheetWatch.reset(stampOf(mBrowser.diskPathOf(mFileName)));
 }
 
-void SheetSession::show(SheetDecoder::Result result)
+void SheetSession::decoded(SheetDecoder::Result result)
 {
-    mStatus.loading.clear();
     const bool reload = mDecodingReload;
     mDecodingReload = false;
-    if (reload)
+    if (reload && result.name != mFileName)
+        return;
+    if (result.image)
     {
-        if (result.name != mFileName)
-            return;
-        if (!result.image)
+        const sf::Vector2u size = result.image->getSize();
+        if (mUploadTexture.create(size.x, size.y))
         {
-            if (mSheetWatch.failed(mNow))
-                mStatus.sheet = mFileName + " on disk does not decode; showing the last good image";
+            mUploading = std::move(result);
+            mUploadingReload = reload;
+            mUploadedRows = 0;
             return;
         }
+        result.image.reset();
+    }
+    mStatus.loading.clear();
+    if (!reload)
+    {
+        warn("MenuState - " + result.name + " does not decode");
+        show(result.name);
+    }
+    else if (mSheetWatch.failed(mNow))
+    {
+        mStatus.sheet = mFileName + " on disk does not decode; showing the last good image";
+    }
+}
+
+bool SheetSession::upload(bool whole)
+{
+    if (!mUploading.image)
+        return false;
+    // About four megabytes a step: a band the graphics driver takes well
+    // within a frame, even a software one.
+    constexpr unsigned int scPixelsPerStep = 1 << 20;
+    const sf::Image& image = *mUploading.image;
+    const sf::Vector2u size = image.getSize();
+    const unsigned int band = std::max(1u, scPixelsPerStep / std::max(1u, size.x));
+    const unsigned int rows =
+        whole ? size.y - mUploadedRows : std::min(band, size.y - mUploadedRows);
+    mUploadTexture.update(image.getPixelsPtr() +
+                              static_cast<std::size_t>(mUploadedRows) * size.x * 4,
+                          size.x, rows, 0, mUploadedRows);
+    mUploadedRows += rows;
+    if (mUploadedRows < size.y)
+        return false;
+
+    const std::string name = mUploading.name;
+    const bool reload = mUploadingReload;
+    mUploading = {};
+    mCanvas.swapSheet(mUploadTexture);
+    mUploadTexture = sf::Texture();
+    mStatus.loading.clear();
+    if (reload)
+    {
         // A new version of the open sheet: everything else stays as it was.
-        mCanvas.loadSheet(*result.image);
         mSheetWatch.loaded();
         mStatus.sheet.clear();
-        return;
+        return true;
     }
+    show(name);
+    return true;
+}
 
-    mFileName = result.name;
-    if (result.image)
-        mCanvas.loadSheet(*result.image);
-    else
-        warn("MenuState - " + mFileName + " does not decode");
+void SheetSession::show(const std::string& name)
+{
+    mFileName = name;
     mAnimation.restart();
     mStatus.sheet.clear();
     mSheetMounted = true;

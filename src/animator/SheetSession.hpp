@@ -3,6 +3,8 @@
 #include "animator/FileWatch.hpp"
 #include "animator/SheetDecoder.hpp"
 
+#include <SFML/Graphics/Texture.hpp>
+
 #include <SFML/System/Time.hpp>
 
 #include <string>
@@ -59,7 +61,9 @@ public:
     const Status& status() const { return mStatus; }
 
 private:
-    void show(SheetDecoder::Result result);
+    void decoded(SheetDecoder::Result result);
+    bool upload(bool whole);
+    void show(const std::string& name);
     void watch();
     void reloadSheet();
     void reloadFolder();
@@ -72,6 +76,12 @@ private:
     SheetDecoder mDecoder;
     // The decode waiting is a reload of the open sheet, not a new pick.
     bool mDecodingReload;
+    // A decoded sheet goes to the graphics card a band of rows per update,
+    // into a texture of its own, so no frame waits for all of it.
+    SheetDecoder::Result mUploading;
+    bool mUploadingReload;
+    unsigned int mUploadedRows;
+    sf::Texture mUploadTexture;
     // The open sheet belongs to the mounted folder, where it is watched.
     bool mSheetMounted;
     std::string mFileName;
