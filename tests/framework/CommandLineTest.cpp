@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -103,9 +102,7 @@ TEST(CommandLineText, UsageNamesTheFormAndEveryOption)
 
 TEST(CommandLineText, VersionLineIsTheProjectsVersion)
 {
-    EXPECT_TRUE(std::regex_match(CommandLine::versionLine(),
-                                 std::regex("murvane [0-9]+\\.[0-9]+\\.[0-9]+\n")))
-        << CommandLine::versionLine();
+    EXPECT_EQ(CommandLine::versionLine(), std::string("murvane ") + MURVANE_VERSION + "\n");
 }
 
 } // namespace

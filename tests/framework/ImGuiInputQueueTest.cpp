@@ -1,4 +1,5 @@
 #include "framework/ImGuiInputQueue.hpp"
+#include "support/Events.hpp"
 
 #include <SFML/Window/Event.hpp>
 #include <gtest/gtest.h>
@@ -14,72 +15,33 @@ using quelvo::ImGuiInputQueue;
 namespace
 {
 
-sf::Event keyEvent(bool down, sf::Keyboard::Key code, bool control = false)
-{
-    sf::Event event{};
-    event.type = down ? sf::Event::KeyPressed : sf::Event::KeyReleased;
-    event.key.code = code;
-    event.key.control = control;
-    return event;
-}
+using quelvo::test::plain;
+using quelvo::test::text;
+using quelvo::test::wheel;
 
 sf::Event press(sf::Keyboard::Key code, bool control = false)
 {
-    return keyEvent(true, code, control);
+    return quelvo::test::key(sf::Event::KeyPressed, code, control);
 }
 
 sf::Event release(sf::Keyboard::Key code)
 {
-    return keyEvent(false, code);
-}
-
-sf::Event buttonEvent(bool down, int x, int y, sf::Mouse::Button button = sf::Mouse::Left)
-{
-    sf::Event event{};
-    event.type = down ? sf::Event::MouseButtonPressed : sf::Event::MouseButtonReleased;
-    event.mouseButton = {button, x, y};
-    return event;
+    return quelvo::test::key(sf::Event::KeyReleased, code);
 }
 
 sf::Event click(int x, int y, sf::Mouse::Button button = sf::Mouse::Left)
 {
-    return buttonEvent(true, x, y, button);
+    return quelvo::test::mouseButton(sf::Event::MouseButtonPressed, button, x, y);
 }
 
 sf::Event unclick(int x, int y, sf::Mouse::Button button = sf::Mouse::Left)
 {
-    return buttonEvent(false, x, y, button);
+    return quelvo::test::mouseButton(sf::Event::MouseButtonReleased, button, x, y);
 }
 
 sf::Event move(int x, int y)
 {
-    sf::Event event{};
-    event.type = sf::Event::MouseMoved;
-    event.mouseMove = {x, y};
-    return event;
-}
-
-sf::Event wheel(sf::Mouse::Wheel which, float delta)
-{
-    sf::Event event{};
-    event.type = sf::Event::MouseWheelScrolled;
-    event.mouseWheelScroll = {which, delta, 0, 0};
-    return event;
-}
-
-sf::Event text(sf::Uint32 unicode)
-{
-    sf::Event event{};
-    event.type = sf::Event::TextEntered;
-    event.text.unicode = unicode;
-    return event;
-}
-
-sf::Event plain(sf::Event::EventType type)
-{
-    sf::Event event{};
-    event.type = type;
-    return event;
+    return quelvo::test::mouseMoved(x, y);
 }
 
 std::string keyName(int code)

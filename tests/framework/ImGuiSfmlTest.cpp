@@ -1,4 +1,5 @@
 #include "framework/ImGuiSfml.hpp"
+#include "support/Events.hpp"
 
 #include <SFML/Graphics.hpp>
 #include <SFML/Window/Clipboard.hpp>
@@ -59,53 +60,12 @@ void beginPanel(ImVec2 pos = scPanelPos, ImVec2 size = scPanelSize)
                      ImGuiWindowFlags_NoMove);
 }
 
-sf::Event mouseMoved(int x, int y)
-{
-    sf::Event event{};
-    event.type = sf::Event::MouseMoved;
-    event.mouseMove = {x, y};
-    return event;
-}
-
-sf::Event mouseButton(sf::Event::EventType type, sf::Mouse::Button button, int x, int y)
-{
-    sf::Event event{};
-    event.type = type;
-    event.mouseButton = {button, x, y};
-    return event;
-}
-
-sf::Event wheel(sf::Mouse::Wheel which, float delta, int x, int y)
-{
-    sf::Event event{};
-    event.type = sf::Event::MouseWheelScrolled;
-    event.mouseWheelScroll = {which, delta, x, y};
-    return event;
-}
-
-sf::Event key(sf::Event::EventType type, sf::Keyboard::Key code, bool control = false)
-{
-    sf::Event event{};
-    event.type = type;
-    event.key.code = code;
-    event.key.control = control;
-    return event;
-}
-
-sf::Event text(sf::Uint32 unicode)
-{
-    sf::Event event{};
-    event.type = sf::Event::TextEntered;
-    event.text.unicode = unicode;
-    return event;
-}
-
-sf::Event plain(sf::Event::EventType type)
-{
-    sf::Event event{};
-    event.type = type;
-    return event;
-}
+using quelvo::test::key;
+using quelvo::test::mouseButton;
+using quelvo::test::mouseMoved;
+using quelvo::test::plain;
+using quelvo::test::text;
+using quelvo::test::wheel;
 
 /// One batch of events delivered between two frames.
 using Step = std::vector<sf::Event>;

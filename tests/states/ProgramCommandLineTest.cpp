@@ -15,7 +15,6 @@
 #include <functional>
 #include <optional>
 #include <ostream>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -231,8 +230,7 @@ TEST(ProgramCommandLine, HelpAndVersionPrintAndExitWithoutAWindow)
 
     const PlainRun version = runWithoutDisplay(checkout.binary(), {"--version"}, checkout.work());
     EXPECT_EQ(version.exitCode, 0) << version.signal << version.err;
-    EXPECT_TRUE(std::regex_match(version.out, std::regex("murvane [0-9]+\\.[0-9]+\\.[0-9]+\n")))
-        << version.out;
+    EXPECT_EQ(version.out, std::string("murvane ") + MURVANE_VERSION + "\n") << version.out;
     EXPECT_EQ(version.out, CommandLine::versionLine());
     EXPECT_EQ(version.err, "");
 }
