@@ -1,6 +1,6 @@
 #include "animator/SheetLayout.hpp"
 
-#include "framework/JsonFileWrapper.hpp"
+#include "framework/JsonConversions.hpp"
 
 #include <algorithm>
 #include <climits>
@@ -35,7 +35,7 @@ const nlohmann::json& poseOf(const nlohmann::json& layouts, const std::string& s
 
 sf::Vector2i gridOf(const nlohmann::json& style)
 {
-    return {detail::fromJson<int>(style.at("cols")), detail::fromJson<int>(style.at("rows"))};
+    return {fromJson<int>(style.at("cols")), fromJson<int>(style.at("rows"))};
 }
 
 std::size_t frameCountOf(const nlohmann::json& pose)
@@ -45,7 +45,7 @@ std::size_t frameCountOf(const nlohmann::json& pose)
 
 int cellOf(const nlohmann::json& pose, std::size_t index)
 {
-    return detail::fromJson<int>(pose.at("frames").at(index));
+    return fromJson<int>(pose.at("frames").at(index));
 }
 
 bool loopsOf(const nlohmann::json& pose)

@@ -29,9 +29,6 @@ bool isRefusedIndex(const std::string& token)
 
 } // namespace
 
-namespace detail
-{
-
 template <> std::string fromJson<std::string>(const Json& value)
 {
     return value.get<std::string>();
@@ -96,8 +93,6 @@ template <> Json toJson<float>(const float& value)
 {
     return Json(static_cast<double>(value));
 }
-
-} // namespace detail
 
 JsonFileWrapper::JsonFileWrapper(const std::string& path) : mFilePath(path)
 {

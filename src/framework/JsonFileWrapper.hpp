@@ -1,5 +1,7 @@
 #pragma once
 
+#include "framework/JsonConversions.hpp"
+
 #include <nlohmann/json.hpp>
 
 #include <functional>
@@ -72,21 +74,6 @@ private:
     std::map<std::string, Mutator> mMutators;
 };
 
-namespace detail
-{
-template <typename T> T fromJson(const nlohmann::json& value);
-template <> std::string fromJson<std::string>(const nlohmann::json& value);
-template <> bool fromJson<bool>(const nlohmann::json& value);
-template <> int fromJson<int>(const nlohmann::json& value);
-template <> float fromJson<float>(const nlohmann::json& value);
-
-template <typename T> nlohmann::json toJson(const T& value);
-template <> nlohmann::json toJson<std::string>(const std::string& value);
-template <> nlohmann::json toJson<bool>(const bool& value);
-template <> nlohmann::json toJson<int>(const int& value);
-template <> nlohmann::json toJson<float>(const float& value);
-} // namespace detail
-
 template <typename T> void JsonFileWrapper::initDefault(const std::string& key, const T& value)
 {
     const nlohmann::json::json_pointer pointer(key);
@@ -95,20 +82,20 @@ template <typename T> void JsonFileWrapper::initDefault(const std::string& key, 
     T result = value;
     try
     {
-        result = detail::fromJson<T>(mJson.at(pointer));
+        result = fromJson<T>(mJson.at(pointer));
     }
     catch (const nlohmann::json::out_of_range&)
     {
         result = value;
     }
-    store(pointer, detail::toJson<T>(result));
+    store(pointer, toJson<T>(result));
     applyMutator(key, pointer);
 }
 
 template <typename T> T JsonFileWrapper::get(const std::string& key) const
 {
     const nlohmann::json::json_pointer pointer(key);
-    return detail::fromJson<T>(mJson.at(pointer));
+    return fromJson<T>(mJson.at(pointer));
 }
 
 template <typename T> T JsonFileWrapper::get(const std::string& key, const T& value)
@@ -120,7 +107,7 @@ template <typename T> T JsonFileWrapper::get(const std::string& key, const T& va
 template <typename T> void JsonFileWrapper::set(const std::string& key, const T& value)
 {
     const nlohmann::json::json_pointer pointer(key);
-    store(pointer, detail::toJson<T>(value));
+    store(pointer, toJson<T>(value));
     applyMutator(key, pointer);
 }
 
