@@ -65,7 +65,10 @@ bool Canvas::contains(int x, int y)
 void Canvas::setZoomLevel(int zoomLevel)
 {
     mZoomLevel = std::clamp(zoomLevel, scMinZoomLevel, scMaxZoomLevel);
-    mView.setSize(viewSizeFor(mZoomLevel));
+    const sf::Vector2f size = viewSizeFor(mZoomLevel);
+    if (size != mView.getSize())
+        touch();
+    mView.setSize(size);
 }
 
 void Canvas::zoomByWheel(float delta)
@@ -74,18 +77,25 @@ void Canvas::zoomByWheel(float delta)
         mZoomLevel = std::min(mZoomLevel, scMaxZoomLevel - 1) + 1;
     else if (delta < 0.f && mZoomLevel > scMinZoomLevel)
         mZoomLevel -= 1;
-    mView.setSize(viewSizeFor(mZoomLevel));
+    const sf::Vector2f size = viewSizeFor(mZoomLevel);
+    if (size != mView.getSize())
+        touch();
+    mView.setSize(size);
 }
 
 void Canvas::setBackground(sf::Color background)
 {
-    mBackground = sf::Color(background.r, background.g, background.b, 255);
+    const sf::Color opaque(background.r, background.g, background.b, 255);
+    if (opaque != mBackground)
+        touch();
+    mBackground = opaque;
 }
 
 bool Canvas::loadSheet(const void* bytes, std::size_t size)
 {
     const bool loaded = mSheet.loadFromMemory(bytes, size);
     mSprite.setTexture(mSheet, false);
+    touch();
     return loaded;
 }
 
@@ -93,10 +103,13 @@ void Canvas::swapSheet(sf::Texture& texture)
 {
     mSheet.swap(texture);
     mSprite.setTexture(mSheet, false);
+    touch();
 }
 
 void Canvas::showCell(const sf::IntRect& cell)
 {
+    if (cell != mSprite.getTextureRect())
+        touch();
     mSprite.setTextureRect(cell);
     const sf::FloatRect bounds = mSprite.getLocalBounds();
     mSprite.setOrigin(std::floor(bounds.left + bounds.width * 0.5f),

@@ -9,6 +9,7 @@
 #include <SFML/Graphics/View.hpp>
 
 #include <cstddef>
+#include <cstdint>
 
 namespace quelvo
 {
@@ -63,15 +64,23 @@ public:
     /// The shown cell's origin: its centre, rounded down.
     sf::Vector2f getCellOrigin() const { return mSprite.getOrigin(); }
 
+    /// A count that grows whenever what draw() shows changes (zoom, background,
+    /// sheet, cell, ...); the loop compares it to decide whether to draw a
+    /// frame. Every setter that changes the picture calls touch().
+    std::uint64_t revision() const { return mRevision; }
+
 protected:
     void draw(sf::RenderTarget& target, sf::RenderStates states) const override;
 
 private:
+    void touch() { ++mRevision; }
+
     sf::View mView;
     int mZoomLevel;
     sf::Color mBackground;
     sf::Texture mSheet;
     sf::Sprite mSprite;
+    std::uint64_t mRevision = 0;
 };
 
 } // namespace quelvo
