@@ -1,7 +1,11 @@
 #include "framework/Application.hpp"
 
+#include "framework/LibraryErrors.hpp"
+
 #include <SFML/Graphics/Image.hpp>
 #include <SFML/System/Clock.hpp>
+#include <SFML/System/Err.hpp>
+#include <SFML/System/Sleep.hpp>
 #include <SFML/Window/Event.hpp>
 #include <physfs.h>
 
@@ -13,13 +17,14 @@ namespace quelvo
 
 Application::Application(const std::string& title, int width, int height,
                          const std::string& configPath, unsigned int style)
-    : mContext(configPath), mStateStack(mContext), mAccumulated(sf::Time::Zero)
+    : mContext(configPath), mStateStack(mContext), mAccumulated(sf::Time::Zero), mExposeWatch()
 {
     mContext.window.create(
         sf::VideoMode(static_cast<unsigned int>(width), static_cast<unsigned int>(height), 32),
         sf::String(title), style, sf::ContextSettings());
     mContext.window.setKeyRepeatEnabled(false);
     mContext.window.setVerticalSyncEnabled(true);
+    mExposeWatch = std::make_unique<ExposeWatch>(mContext.window.getSystemHandle());
 
     sf::Image icon;
     if (icon.loadFromFile("textures/icon.png"))
@@ -37,8 +42,15 @@ void Application::run(const sf::Time& timePerFrame, const std::string& initialSt
     start(initialState);
     while (mContext.window.isOpen())
     {
-        advance(clock.restart(), timePerFrame);
-        render();
+        const std::size_t steps = advance(clock.restart(), timePerFrame);
+        if (mContext.frames.frameDue(steps))
+            render();
+        // Sleeping, not spinning, until the next step is due: with nothing to
+        // draw, an idle preview costs next to nothing, and without vertical
+        // sync no more frames are drawn than steps run.
+        const sf::Time untilNextStep = timePerFrame - mAccumulated - clock.getElapsedTime();
+        if (untilNextStep > sf::Time::Zero)
+            sf::sleep(untilNextStep);
     }
 }
 
@@ -69,9 +81,12 @@ void Application::processInput()
     sf::Event event;
     while (mContext.window.pollEvent(event))
     {
+        mContext.frames.noteEvent(event);
         mContext.handleEvent(event);
         mStateStack.handleEvent(event);
     }
+    if (mExposeWatch && mExposeWatch->takeExposed())
+        mContext.frames.noteExposed();
 }
 
 void Application::update(const sf::Time& dt)
@@ -96,6 +111,9 @@ int runApplication(const char* argv0, const std::string& initialState)
 int runApplication(const char* argv0, const std::string& initialState, const RunRequest& request)
 {
     PHYSFS_init(argv0);
+    // The loop paces itself, so a display without vertical sync (virtual
+    // displays, many remote desktops) loses nothing the user should hear of.
+    const LibraryErrors libraryErrors(sf::err(), {"Setting vertical sync not supported"});
     int status = 0;
     try
     {

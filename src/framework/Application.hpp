@@ -1,12 +1,14 @@
 #pragma once
 
 #include "framework/Context.hpp"
+#include "framework/ExposeWatch.hpp"
 #include "framework/StateStack.hpp"
 
 #include <SFML/System/NonCopyable.hpp>
 #include <SFML/System/Time.hpp>
 
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -25,7 +27,8 @@ public:
 
     /// Runs the main loop from `initialState` until the window closes: each
     /// iteration runs as many fixed steps of `timePerFrame` as the elapsed
-    /// time holds, then draws one frame.
+    /// time holds, draws a frame when the context's frame pacer says one is
+    /// due, then sleeps until the next step is due.
     void run(const sf::Time& timePerFrame, const std::string& initialState);
 
     /// Queues `initialState` and empties the time accumulator; the first
@@ -34,7 +37,9 @@ public:
 
     /// Adds `elapsed` to the accumulator and runs every whole step of
     /// `timePerFrame` it holds, closing the window when the stack empties.
-    /// Returns the number of steps run.
+    /// Each step hands the waiting window events to the frame pacer, the
+    /// context objects and the states, in that order. Returns the number of
+    /// steps run.
     std::size_t advance(const sf::Time& elapsed, const sf::Time& timePerFrame);
 
     /// Clears the window to black, draws the states bottom first, displays.
@@ -50,6 +55,7 @@ private:
     Context mContext;
     StateStack mStateStack;
     sf::Time mAccumulated;
+    std::unique_ptr<ExposeWatch> mExposeWatch;
 };
 
 /// What a run is given beyond its first state.

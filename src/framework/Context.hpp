@@ -1,5 +1,6 @@
 #pragma once
 
+#include "framework/FramePacer.hpp"
 #include "framework/JsonFileWrapper.hpp"
 #include "framework/LaunchRequest.hpp"
 
@@ -77,6 +78,9 @@ public:
     /// What the command line asks the first screen to open; that screen takes
     /// it (leaving nothing) when it starts.
     std::optional<LaunchRequest> launch;
+    /// Which loop iterations draw: parts whose picture changed ask it for a
+    /// frame.
+    FramePacer frames;
 
 private:
     std::unordered_map<std::type_index, std::unique_ptr<ContextObject>> mObjects;

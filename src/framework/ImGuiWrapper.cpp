@@ -104,7 +104,8 @@ void loadWindowLayout(ImGuiIO& io)
 
 } // namespace
 
-ImGuiWrapper::ImGuiWrapper(sf::RenderWindow& window) : mConfig(scConfigPath), mIniFilename()
+ImGuiWrapper::ImGuiWrapper(sf::RenderWindow& window, FramePacer* frames)
+    : mConfig(scConfigPath), mIniFilename(), mFrames(frames), mPictureChange()
 {
     imguiSfml::init(window, false);
     try
@@ -139,7 +140,11 @@ void ImGuiWrapper::preUpdate(const sf::Time& dt)
 
 void ImGuiWrapper::postUpdate(const sf::Time&)
 {
-    ImGui::EndFrame();
+    // Finishing the frame here rather than when it is drawn lets its picture
+    // be compared with the last one on steps that draw nothing.
+    ImGui::Render();
+    if (mFrames != nullptr && mPictureChange.changed(ImGui::GetDrawData()))
+        mFrames->requestFrames();
 }
 
 void ImGuiWrapper::openFrame(const sf::Time& dt)

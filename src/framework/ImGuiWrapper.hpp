@@ -1,6 +1,8 @@
 #pragma once
 
 #include "framework/Context.hpp"
+#include "framework/FramePacer.hpp"
+#include "framework/ImGuiPictureChange.hpp"
 #include "framework/JsonFileWrapper.hpp"
 
 #include <string>
@@ -16,8 +18,8 @@ namespace quelvo
 /// The immediate-mode UI for the whole run: created on the window with the
 /// font and style of "json/imgui.json" (the style keys are imguiStyleFile's),
 /// fed every window event, and given one UI frame per fixed step (opened in
-/// preUpdate, ended in postUpdate). The state that shows the UI renders it;
-/// this object never draws.
+/// preUpdate, finished in postUpdate, ready to draw). The state that shows
+/// the UI renders it; this object never draws.
 ///
 /// The constructor opens the first frame, since it runs inside a step whose
 /// postUpdate will end one.
@@ -30,8 +32,10 @@ public:
     /// Creates the UI on `window`, applies "json/imgui.json" and opens the
     /// first frame. A wrongly typed value in the file throws the JSON
     /// library's type error; the UI is then shut down again and the style
-    /// document still written.
-    explicit ImGuiWrapper(sf::RenderWindow& window);
+    /// document still written. With `frames`, which must outlive the object,
+    /// every UI frame that looks different from the one before asks it for a
+    /// frame to be drawn.
+    explicit ImGuiWrapper(sf::RenderWindow& window, FramePacer* frames = nullptr);
 
     /// Stores the style, shuts the UI down (the UI library saves its window
     /// layout then) and writes "json/imgui.json".
@@ -50,6 +54,8 @@ private:
 
     JsonFileWrapper mConfig;
     std::string mIniFilename;
+    FramePacer* mFrames;
+    ImGuiPictureChange mPictureChange;
 };
 
 } // namespace quelvo

@@ -3,14 +3,27 @@
 #include "animator/AnimatorSettings.hpp"
 #include "framework/Context.hpp"
 #include "framework/ImGuiWrapper.hpp"
+#include "framework/SoundDevice.hpp"
 #include "framework/StateStack.hpp"
+#include "framework/Warning.hpp"
 
+#include <SFML/Audio/Sound.hpp>
+#include <SFML/Audio/SoundBuffer.hpp>
 #include <SFML/Window/Event.hpp>
 
 #include <stdexcept>
 
 namespace quelvo
 {
+
+/// The two jingles and the one source that plays them in turn. Building it
+/// opens the sound device.
+struct LogoSound
+{
+    sf::SoundBuffer loading;
+    sf::SoundBuffer engine;
+    sf::Sound sound;
+};
 
 namespace
 {
@@ -31,9 +44,8 @@ void centreCaption(sf::Text& caption)
 } // namespace
 
 InitState::InitState(StateStack& stack, Context& context)
-    : State(stack, context), mPhase(0), mStudioLogo(), mEngineLogo(), mLoadingBuffer(),
-      mEngineBuffer(), mLogo(), mSound(), mFont(), mCaption(), mElapsed(sf::Time::Zero),
-      mCloseRequested(false)
+    : State(stack, context), mPhase(0), mStudioLogo(), mEngineLogo(), mLogo(), mSound(), mFont(),
+      mCaption(), mElapsed(sf::Time::Zero), mCloseRequested(false)
 {
     initConfigDefaults();
     createContextObjects();
@@ -61,7 +73,7 @@ void InitState::initConfigDefaults()
 
 void InitState::createContextObjects()
 {
-    getContext().attach<ImGuiWrapper>(getContext().window);
+    getContext().attach<ImGuiWrapper>(getContext().window, &getContext().frames);
 }
 
 void InitState::loadResources()
@@ -73,8 +85,17 @@ void InitState::loadResources()
     mStudioLogo.loadFromFile("textures/quelvo.png");
     mEngineLogo.loadFromFile("textures/ostrel.png");
     mFont.loadFromFile("fonts/Jupiter.ttf");
-    mLoadingBuffer.loadFromFile("audio/sfx/loading.wav");
-    mEngineBuffer.loadFromFile("audio/sfx/ostrel.wav");
+    mSound = makeWithSoundDevice<LogoSound>();
+    if (mSound)
+    {
+        mSound->loading.loadFromFile("audio/sfx/loading.wav");
+        mSound->engine.loadFromFile("audio/sfx/ostrel.wav");
+        mSound->sound.setBuffer(mSound->loading);
+    }
+    else
+    {
+        warn("Murvane - no sound device: the logos play silently");
+    }
 
     mLogo.setTexture(mStudioLogo, true);
     const sf::Vector2u logoSize = mStudioLogo.getSize();
@@ -87,8 +108,6 @@ void InitState::loadResources()
     centreCaption(mCaption);
     const sf::FloatRect logoBounds = mLogo.getGlobalBounds();
     mCaption.setPosition(width * 0.5f, logoBounds.top + logoBounds.height);
-
-    mSound.setBuffer(mLoadingBuffer);
 }
 
 bool InitState::handleEvent(const sf::Event& event)
@@ -114,7 +133,9 @@ bool InitState::update(const sf::Time& dt)
         {
             mPhase = 1;
             mElapsed = sf::Time::Zero;
-            mSound.play();
+            if (mSound)
+                mSound->sound.play();
+            getContext().frames.requestFrames();
         }
         break;
 
@@ -128,14 +149,21 @@ bool InitState::update(const sf::Time& dt)
             mLogo.setTexture(mEngineLogo, false);
             mCaption.setString("Powered by Ostrel");
             centreCaption(mCaption);
-            mSound.setBuffer(mEngineBuffer);
-            mSound.play();
+            if (mSound)
+            {
+                mSound->sound.setBuffer(mSound->engine);
+                mSound->sound.play();
+            }
+            getContext().frames.requestFrames();
         }
         break;
 
     case 2:
         if (mElapsed >= sf::seconds(2.f))
+        {
             mPhase = 3;
+            getContext().frames.requestFrames();
+        }
         break;
 
     default:

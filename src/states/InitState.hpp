@@ -2,16 +2,18 @@
 
 #include "framework/State.hpp"
 
-#include <SFML/Audio/Sound.hpp>
-#include <SFML/Audio/SoundBuffer.hpp>
 #include <SFML/Graphics/Font.hpp>
 #include <SFML/Graphics/Sprite.hpp>
 #include <SFML/Graphics/Text.hpp>
 #include <SFML/Graphics/Texture.hpp>
 #include <SFML/System/Time.hpp>
 
+#include <memory>
+
 namespace quelvo
 {
+
+struct LogoSound;
 
 /// The first state of every run: gives every setting its default, attaches
 /// the UI, plays the logo sequence on the first start (one second of black,
@@ -40,10 +42,10 @@ private:
     int mPhase;
     sf::Texture mStudioLogo;
     sf::Texture mEngineLogo;
-    sf::SoundBuffer mLoadingBuffer;
-    sf::SoundBuffer mEngineBuffer;
     sf::Sprite mLogo;
-    sf::Sound mSound;
+    /// The logos' sounds; none when the logos are skipped (the sound device
+    /// is then never opened) or when there is no sound device.
+    std::unique_ptr<LogoSound> mSound;
     sf::Font mFont;
     sf::Text mCaption;
     sf::Time mElapsed;

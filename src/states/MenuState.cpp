@@ -138,6 +138,11 @@ bool MenuState::update(const sf::Time& dt)
     mSession.update(dt);
     updateAnim(dt);
     updateAnimFrame(false);
+    if (mCanvas.revision() != mShownRevision)
+    {
+        getContext().frames.requestFrames();
+        mShownRevision = mCanvas.revision();
+    }
 
     // Setting the title costs a round of window-system calls; only a change
     // is worth one.

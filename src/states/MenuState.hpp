@@ -7,6 +7,8 @@
 #include "animator/SheetSession.hpp"
 #include "framework/State.hpp"
 
+#include <cstdint>
+#include <limits>
 #include <string>
 
 namespace quelvo
@@ -71,6 +73,8 @@ private:
     SheetSession mSession;
     ControlPanel mPanel;
     std::string mTitle;
+    /// The canvas revision last asked to be drawn; none at first.
+    std::uint64_t mShownRevision = std::numeric_limits<std::uint64_t>::max();
 };
 
 } // namespace quelvo

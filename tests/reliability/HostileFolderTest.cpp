@@ -73,7 +73,7 @@ TEST(HostileFolder, HundredThousandNamesAreListedFilteredAndOpened)
     click(run, scSearchButton);
     click(run, scFirstListItem);
     EXPECT_TRUE(run.waitForTitle("Murvane - s099990.png")) << run.title();
-    EXPECT_TRUE(run.waitForFrames(3));
+    EXPECT_TRUE(run.redraws());
 
     ASSERT_TRUE(run.requestClose());
     EXPECT_TRUE(run.waitForExit().exitedWith(0)) << run.standardError();
@@ -98,7 +98,7 @@ TEST(HostileFolder, NonAsciiPathTypedToTheFieldsLastByteFailsToMountGracefully)
     run.pressKey("End");
     run.typeText("üüüüüüüüü");
     click(run, scSearchButton);
-    EXPECT_TRUE(run.waitForFrames(3));
+    EXPECT_TRUE(run.redraws());
     EXPECT_EQ(run.title(), "Murvane");
 
     ASSERT_TRUE(run.requestClose());

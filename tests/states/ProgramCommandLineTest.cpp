@@ -99,7 +99,7 @@ TEST_P(ProgramCommandLineStart, OpensWhatThePathNamesAndStoresIt)
     EXPECT_TRUE(program.waitForTitle("Murvane - " + row.opened)) << program.title();
     // The animator shows: the canvas in its background colour beside the panel. Kept beside the
     // run's tree for a look with MURVANE_KEEP_TEST_DIRS set.
-    ASSERT_TRUE(program.waitForFrames());
+    ASSERT_TRUE(program.redraws());
     const sf::Image shot = program.capture();
     program.saveCapture(program.path("../capture.png"));
     EXPECT_TRUE(colorNear(shot.getPixel(4, 4), sf::Color(128, 200, 196)));

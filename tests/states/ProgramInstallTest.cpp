@@ -92,7 +92,7 @@ TEST(ProgramInstall, InstalledProgramRunsFromAnyFolderAndWritesOnlyPerUser)
         program.start();
         ASSERT_TRUE(program.waitForWindow()) << program.standardOutput();
         EXPECT_TRUE(program.waitForTitle("Murvane - character_adventurer.png")) << program.title();
-        ASSERT_TRUE(program.waitForFrames());
+        ASSERT_TRUE(program.redraws());
         program.saveCapture(program.path("../capture.png"));
         EXPECT_TRUE(colorNear(program.capture().getPixel(4, 4), sf::Color(128, 200, 196)));
         ASSERT_TRUE(program.requestClose());

@@ -440,17 +440,23 @@ public:
 
     bool countsFrames() const { return mDamage != 0; }
 
-    /// Waits for `count` drawings into the watched window that the server made after this call;
-    /// gives up early when `alive` turns false.
-    bool waitForFrames(int count, Milliseconds timeout, const std::function<bool()>& alive)
+    /// Waits for `count` drawings into the watched window that the server made after this call
+    /// (after `cause`, when given, which runs once the drawings so far are counted out); gives up
+    /// early when `alive` turns false.
+    bool waitForFrames(int count, Milliseconds timeout, const std::function<bool()>& alive,
+                       const std::function<void()>& cause = {})
     {
         if (!countsFrames())
         {
+            if (cause)
+                cause();
             sleepFor(scFrameFallback * count);
             return true;
         }
         XSync(mDisplay, False);
         drainDamage();
+        if (cause)
+            cause();
         int seen = 0;
         const auto deadline = SteadyClock::now() + timeout;
         while (seen < count)
@@ -464,6 +470,43 @@ public:
             seen += drainDamage();
         }
         return true;
+    }
+
+    /// Counts the drawings into the watched window over `period`; -1 when frames cannot be
+    /// counted here.
+    int countFrames(Milliseconds period)
+    {
+        if (!countsFrames())
+            return -1;
+        XSync(mDisplay, False);
+        drainDamage();
+        int seen = 0;
+        const auto deadline = SteadyClock::now() + period;
+        for (;;)
+        {
+            const auto left =
+                std::chrono::duration_cast<Milliseconds>(deadline - SteadyClock::now()).count();
+            if (left <= 0)
+                break;
+            pollfd poller{ConnectionNumber(mDisplay), POLLIN, 0};
+            poll(&poller, 1, static_cast<int>(std::min<long long>(left, 50)));
+            seen += drainDamage();
+        }
+        return seen;
+    }
+
+    /// Tells every client listening for it that `window` was uncovered, as the server does
+    /// when another window moves away; nothing on the screen changes.
+    void expose(Window window, const sf::Vector2u& size)
+    {
+        XEvent event{};
+        event.xexpose.type = Expose;
+        event.xexpose.display = mDisplay;
+        event.xexpose.window = window;
+        event.xexpose.width = static_cast<int>(size.x);
+        event.xexpose.height = static_cast<int>(size.y);
+        trapXErrors(mDisplay, [&] { XSendEvent(mDisplay, window, False, ExposureMask, &event); });
+        XSync(mDisplay, False);
     }
 
     void flush() const { XSync(mDisplay, False); }
@@ -911,7 +954,7 @@ bool ProgramRun::waitForWindow(Milliseconds timeout)
         mDisplay->display(),
         [&] { XSetInputFocus(mDisplay->display(), mWindow, RevertToPointerRoot, CurrentTime); });
     // Let the program see the move and the focus before the first input.
-    mDisplay->waitForFrames(2, scSettleTimeout, [this] { return alive(); });
+    redraws(scSettleTimeout);
     return true;
 }
 
@@ -1042,19 +1085,50 @@ void ProgramRun::settle(int steps) const
     requireWindow();
     mDisplay->flush();
     // Steps only run as time accrues: once `steps` steps' time has passed, a loop iteration that
-    // begins after it has run them all. Its frame shows it is over; the first frame seen may
-    // belong to an iteration already under way, hence two. A program that does not draw costs
-    // the timeout only.
+    // begins after it has run them all. The program draws only when its picture changes, so the
+    // window is then exposed, which it answers with a few frames drawn in the steps after; the
+    // first frame seen may belong to an iteration already under way, hence two. A program that
+    // does not draw costs the timeout only.
     sleepFor(scStepTime * std::max(steps, 1) + scStepMargin);
-    mDisplay->waitForFrames(2, scSettleTimeout, [this] { return alive(); });
+    redraws(scSettleTimeout);
+}
+
+bool ProgramRun::redraws(Milliseconds timeout) const
+{
+    requireWindow();
+    const Window window = mWindow;
+    const sf::Vector2u size = windowSize();
+    return mDisplay->waitForFrames(
+        2, timeout, [this] { return alive(); },
+        [this, window, size] { mDisplay->expose(window, size); });
+}
+
+bool ProgramRun::waitForFramesAfter(const std::function<void()>& cause, int count,
+                                    Milliseconds timeout) const
+{
+    requireWindow();
+    return mDisplay->waitForFrames(
+        count, timeout, [this] { return alive(); }, cause);
+}
+
+int ProgramRun::countFrames(Milliseconds period) const
+{
+    requireWindow();
+    return mDisplay->countFrames(period);
 }
 
 void ProgramRun::moveMouse(int x, int y) const
 {
+    sendMouseMove(x, y);
+    settle();
+}
+
+void ProgramRun::sendMouseMove(int x, int y) const
+{
     requireWindow();
     const sf::Vector2i screen = toScreen(x, y);
     XTestFakeMotionEvent(mDisplay->display(), -1, screen.x, screen.y, CurrentTime);
-    settle();
+    mDisplay->flush();
 }
 
 void ProgramRun::mouseDown(int button) const

@@ -168,14 +168,29 @@ public:
     /// Waits until frames the program presented after this call number at least `count`.
     /// Returns false on timeout (for example when nothing draws) or once the program has ended.
     bool waitForFrames(int count = 2, Milliseconds timeout = Milliseconds(10000)) const;
+    /// Exposes the window, as a window manager does when uncovering it, and waits for two
+    /// frames presented after that: the program answers an exposure with frames drawn after
+    /// handling everything that arrived before it. True when they came: the program runs, takes
+    /// its events and the window shows its current picture. False on timeout or once the
+    /// program has ended.
+    bool redraws(Milliseconds timeout = Milliseconds(10000)) const;
+    /// Runs `cause` (input sent without settling, say), then waits until `count` frames were
+    /// presented after it. False on timeout or once the program has ended.
+    bool waitForFramesAfter(const std::function<void()>& cause, int count = 1,
+                            Milliseconds timeout = Milliseconds(10000)) const;
+    /// Counts the frames the program presents over `period` (-1 when this display cannot count
+    /// frames).
+    int countFrames(Milliseconds period) const;
     /// Waits until the program has surely run `steps` fixed steps after polling what was sent so
-    /// far: that many steps' time and a margin, then two presented frames (whose loop iteration
-    /// began after that time). All input calls below end with it.
+    /// far: that many steps' time and a margin, then redraws() (whose frames come from loop
+    /// iterations that began after that time). All input calls below end with it.
     void settle(int steps = 1) const;
 
     // --- input (window coordinates) ------------------------------------------------------
 
     void moveMouse(int x, int y) const;
+    /// As moveMouse, without settling afterwards: for watching what the motion itself causes.
+    void sendMouseMove(int x, int y) const;
     /// Moves there, presses and releases `button` (1 left, 2 middle, 3 right), holding it
     /// down across a fixed step so that per-frame button state sees it.
     void click(int x, int y, int button = 1) const;
