@@ -6,6 +6,7 @@
 
 #include "BenchSupport.hpp"
 #include "InProcessCases.hpp"
+#include "PacingCase.hpp"
 
 #include <SFML/Graphics/Image.hpp>
 
@@ -41,6 +42,7 @@ struct Repetitions
     int openRounds = 5;
     int startRuns = 13; ///< the first of each is a warm-up
     int memoryRuns = 3;
+    double pacingSeconds = 5.0; ///< each drawing and CPU case
 };
 
 const std::vector<int> scNameCounts = {10, 1000, 10000};
@@ -48,11 +50,6 @@ constexpr const char* scBigFolder = "bench-open";
 constexpr const char* scBigArchive = "bench-open.zip";
 constexpr unsigned int scBigSide = 4096;
 constexpr double scChildTimeout = 60.0;
-
-std::string selfPath()
-{
-    return fs::read_symlink("/proc/self/exe").string();
-}
 
 // A sprite sheet's look at 4096 x 4096: 8 x 8 cells of shaded discs on a transparent ground,
 // so the file compresses like drawn art rather than like noise or a flat fill.
@@ -108,30 +105,9 @@ void writeNameFolders(const TempTree& tree)
     }
 }
 
-std::vector<double> valuesOf(const std::string& output, const std::string& key)
-{
-    std::vector<double> values;
-    std::istringstream lines(output);
-    std::string line;
-    while (std::getline(lines, line))
-    {
-        std::istringstream fields(line);
-        std::string name;
-        double value = 0.0;
-        if (fields >> name >> value && name == key)
-            values.push_back(value);
-    }
-    return values;
-}
-
 void append(std::vector<double>& to, const std::vector<double>& values)
 {
     to.insert(to.end(), values.begin(), values.end());
-}
-
-void progress(const std::string& text)
-{
-    std::cerr << "bench: " << text << std::endl;
 }
 
 struct StepResults
@@ -390,6 +366,7 @@ int runAll(const Repetitions& reps)
     const StallResults stall = measureStall(tree, reps);
     const StartResults start = measureStart(tree, reps);
     const MemoryResults memory = measureMemory(tree, reps);
+    const PacingResults pacing = measurePacing(tree, reps.pacingSeconds);
 
     std::vector<Row> rows;
     const auto perSecond = [](double rate) { return format("%.0f steps/s", rate); };
@@ -425,6 +402,7 @@ int runAll(const Repetitions& reps)
                     megabytes(median(memory.floor)), median(memory.tool) / median(memory.floor),
                     1.3});
     printTable(rows, reps, load);
+    printPacingTable(pacing, reps.pacingSeconds);
     std::cout << "\nStart-up detail: the window exists after " << millis(median(start.toolWindow))
               << " (floor " << millis(median(start.floorWindow))
               << "); the fixed-step loop then needs three 16.7 ms steps before the animator's "
@@ -445,6 +423,8 @@ int runChild(const std::vector<std::string>& args, const char* argv0)
         return runOpenSheet(args.at(1), argv0, args.at(2), args.at(3), number(4));
     if (kind == "stall")
         return runOpenStall(args.at(1), argv0, args.at(2), number(3));
+    if (kind == "pacing")
+        return runPacing(args.at(1), argv0, args.at(2), args.at(3), std::stod(args.at(4)));
     std::cerr << "bench: unknown child case " << kind << std::endl;
     return 2;
 }
@@ -462,7 +442,7 @@ int main(int argc, char** argv)
             return runChild(std::vector<std::string>(args.begin() + 1, args.end()), argv[0]);
         Repetitions reps;
         if (!args.empty() && args.front() == "--quick")
-            reps = Repetitions{1, 3, 100, 2, 3, 1};
+            reps = Repetitions{1, 3, 100, 2, 3, 1, 2.0};
         return runAll(reps);
     }
     catch (const std::exception& error)

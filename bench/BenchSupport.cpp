@@ -17,6 +17,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <sstream>
 #include <stdexcept>
 
@@ -24,6 +25,32 @@ namespace quelvo::bench
 {
 
 namespace fs = std::filesystem;
+
+std::string selfPath()
+{
+    return std::filesystem::read_symlink("/proc/self/exe").string();
+}
+
+std::vector<double> valuesOf(const std::string& output, const std::string& key)
+{
+    std::vector<double> values;
+    std::istringstream lines(output);
+    std::string line;
+    while (std::getline(lines, line))
+    {
+        std::istringstream fields(line);
+        std::string name;
+        double value = 0.0;
+        if (fields >> name >> value && name == key)
+            values.push_back(value);
+    }
+    return values;
+}
+
+void progress(const std::string& text)
+{
+    std::cerr << "bench: " << text << std::endl;
+}
 
 double secondsBetween(Clock::time_point from, Clock::time_point to)
 {

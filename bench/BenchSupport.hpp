@@ -17,6 +17,15 @@ namespace quelvo::bench
 
 using Clock = std::chrono::steady_clock;
 
+/// This executable's path, for starting it again as a child case.
+std::string selfPath();
+
+/// Every number that follows `key` at the start of a line of `output` ("key 1.5").
+std::vector<double> valuesOf(const std::string& output, const std::string& key);
+
+/// Reports progress on standard error; the table goes to standard output.
+void progress(const std::string& text);
+
 /// Seconds between two points of the steady clock.
 double secondsBetween(Clock::time_point from, Clock::time_point to);
 

@@ -41,17 +41,24 @@ void Application::run(const sf::Time& timePerFrame, const std::string& initialSt
     sf::Clock clock;
     start(initialState);
     while (mContext.window.isOpen())
-    {
-        const std::size_t steps = advance(clock.restart(), timePerFrame);
-        if (mContext.frames.frameDue(steps))
-            render();
-        // Sleeping, not spinning, until the next step is due: with nothing to
-        // draw, an idle preview costs next to nothing, and without vertical
-        // sync no more frames are drawn than steps run.
-        const sf::Time untilNextStep = timePerFrame - mAccumulated - clock.getElapsedTime();
-        if (untilNextStep > sf::Time::Zero)
-            sf::sleep(untilNextStep);
-    }
+        iterate(clock, timePerFrame);
+}
+
+Application::Iteration Application::iterate(sf::Clock& clock, const sf::Time& timePerFrame)
+{
+    // Sleeping, not spinning, until the next step is due: with nothing to
+    // draw, an idle preview costs next to nothing, and without vertical sync
+    // no more frames are drawn than steps run. Sleeping first lets the frame
+    // follow the step that asked for it at once.
+    const sf::Time untilNextStep = timePerFrame - mAccumulated - clock.getElapsedTime();
+    if (untilNextStep > sf::Time::Zero)
+        sf::sleep(untilNextStep);
+    Iteration iteration;
+    iteration.steps = advance(clock.restart(), timePerFrame);
+    iteration.drew = mContext.frames.frameDue(iteration.steps);
+    if (iteration.drew)
+        render();
+    return iteration;
 }
 
 void Application::start(const std::string& initialState)

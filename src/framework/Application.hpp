@@ -4,6 +4,7 @@
 #include "framework/ExposeWatch.hpp"
 #include "framework/StateStack.hpp"
 
+#include <SFML/System/Clock.hpp>
 #include <SFML/System/NonCopyable.hpp>
 #include <SFML/System/Time.hpp>
 
@@ -26,10 +27,22 @@ public:
                 unsigned int style);
 
     /// Runs the main loop from `initialState` until the window closes: each
-    /// iteration runs as many fixed steps of `timePerFrame` as the elapsed
-    /// time holds, draws a frame when the context's frame pacer says one is
-    /// due, then sleeps until the next step is due.
+    /// iteration sleeps until the next step is due, runs as many fixed steps
+    /// of `timePerFrame` as the elapsed time holds, and draws a frame when the
+    /// context's frame pacer says one is due (see iterate).
     void run(const sf::Time& timePerFrame, const std::string& initialState);
+
+    /// What one iteration of the loop did.
+    struct Iteration
+    {
+        std::size_t steps = 0;
+        bool drew = false;
+    };
+
+    /// One iteration of run()'s loop: a sleep until the next step is due,
+    /// the steps the time since `clock` was last restarted holds (restarting
+    /// it), then a frame when the frame pacer says one is due.
+    Iteration iterate(sf::Clock& clock, const sf::Time& timePerFrame);
 
     /// Queues `initialState` and empties the time accumulator; the first
     /// step creates the state.

@@ -38,9 +38,16 @@ static_assert(ImGuiInputQueue::scButtonCount <=
 /// like ImGui's own platform backends do.
 struct Backend
 {
-    explicit Backend(sf::RenderWindow& window) : mWindow(window) {}
+    explicit Backend(sf::RenderWindow& window) : mWindow(window), mFocused(window.hasFocus()) {}
 
     sf::RenderWindow& mWindow;
+    /// Followed from the focus events: asking the window system every frame
+    /// costs a round trip to it 60 times a second, even while nothing happens.
+    bool mFocused;
+    /// The pointer is read from the window system once after the events that
+    /// can leave its place stale (the start, the focus coming back, the
+    /// pointer entering); moves in between arrive as events.
+    bool mPointerStale = true;
     /// What was last applied to the window, so the cursor is only touched when it changes.
     ImGuiMouseCursor mAppliedCursor = ImGuiMouseCursor_COUNT;
     bool mCursorHidden = false;
@@ -241,9 +248,20 @@ void processEvent(const sf::Event& event)
     IM_ASSERT(state != nullptr && "imguiSfml::processEvent before init");
     state->mInput.push(event);
     if (event.type == sf::Event::LostFocus)
+    {
+        state->mFocused = false;
         ImGui::GetIO().AddFocusEvent(false);
+    }
     else if (event.type == sf::Event::GainedFocus)
+    {
+        state->mFocused = true;
+        state->mPointerStale = true;
         ImGui::GetIO().AddFocusEvent(true);
+    }
+    else if (event.type == sf::Event::MouseEntered)
+    {
+        state->mPointerStale = true;
+    }
 }
 
 void update(sf::Time dt)
@@ -264,14 +282,19 @@ void update(sf::Time dt)
         updateFontTexture();
 
     std::optional<sf::Vector2i> polledPointer;
-    if (window.hasFocus())
+    if (state->mFocused)
     {
         if (io.WantSetMousePos)
+        {
             sf::Mouse::setPosition(
                 sf::Vector2i(static_cast<int>(io.MousePos.x), static_cast<int>(io.MousePos.y)),
                 window);
-        else
+        }
+        else if (state->mPointerStale)
+        {
             polledPointer = sf::Mouse::getPosition(window);
+            state->mPointerStale = false;
+        }
     }
     applyInput(io, state->mInput.takeFrame(polledPointer));
     updateCursor(*state, io);

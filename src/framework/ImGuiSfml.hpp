@@ -31,7 +31,8 @@ void processEvent(const sf::Event& event);
 
 /// Opens a new ImGui frame with dt as its time step (a non-positive dt becomes a tiny positive
 /// one), the window's size as display size, the waiting input, the mouse position read from
-/// the window while it has the focus and no event moved it, and the cursor shape ImGui asked
+/// the window once after the start, a focus gain or the pointer entering, when the window has
+/// the focus and no event of the frame moved it, and the cursor shape ImGui asked
 /// for during the previous frame. A frame still open is ended first. Uploads the font texture
 /// if the atlas changed without it.
 void update(sf::Time dt);

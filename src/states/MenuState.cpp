@@ -134,15 +134,17 @@ bool MenuState::handleEvent(const sf::Event& event)
 
 bool MenuState::update(const sf::Time& dt)
 {
+    // The panel runs before the animation, so it shows a new frame's number
+    // one step after the canvas shows the frame: the canvas's change is drawn
+    // with the step after it, one frame showing both.
+    if (mCanvasChanged)
+        getContext().frames.requestFrames();
     mPanel.update();
     mSession.update(dt);
     updateAnim(dt);
     updateAnimFrame(false);
-    if (mCanvas.revision() != mShownRevision)
-    {
-        getContext().frames.requestFrames();
-        mShownRevision = mCanvas.revision();
-    }
+    mCanvasChanged = mCanvas.revision() != mShownRevision;
+    mShownRevision = mCanvas.revision();
 
     // Setting the title costs a round of window-system calls; only a change
     // is worth one.

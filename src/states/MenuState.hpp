@@ -73,8 +73,10 @@ private:
     SheetSession mSession;
     ControlPanel mPanel;
     std::string mTitle;
-    /// The canvas revision last asked to be drawn; none at first.
+    /// The canvas revision of the last step; none at first.
     std::uint64_t mShownRevision = std::numeric_limits<std::uint64_t>::max();
+    /// The canvas changed in the last step and waits to be drawn.
+    bool mCanvasChanged = false;
 };
 
 } // namespace quelvo
