@@ -1,5 +1,7 @@
 #pragma once
 
+#include "animator/ViewPanel.hpp"
+
 #include <SFML/Graphics/Texture.hpp>
 
 #include <string>
@@ -9,6 +11,7 @@ namespace quelvo
 
 class Animation;
 class Canvas;
+class CloseLook;
 class SheetBrowser;
 class SheetSession;
 
@@ -23,17 +26,16 @@ public:
     /// The panel over the given parts, which must outlive it. Loads the play
     /// and pause icons from the run-time tree (a failure shows an empty
     /// image).
-    ControlPanel(Animation& animation, Canvas& canvas, SheetBrowser& browser,
-                 SheetSession& session);
+    ControlPanel(Animation& animation, Canvas& canvas, SheetBrowser& browser, SheetSession& session,
+                 CloseLook& look);
 
     /// Builds the panel's widgets for this UI frame and acts on them.
     void update();
 
     /// The background colour editor's red, green and blue, 0 to 1.
-    const float* getBackgroundEdit() const { return mBackgroundEdit; }
+    const float* getBackgroundEdit() const { return mViewPanel.getBackgroundEdit(); }
 
 private:
-    void drawViewSection();
     void drawAnimationSection();
     void drawFilesSection();
 
@@ -41,7 +43,8 @@ private:
     Canvas& mCanvas;
     SheetBrowser& mBrowser;
     SheetSession& mSession;
-    float mBackgroundEdit[3];
+    CloseLook& mLook;
+    ViewPanel mViewPanel;
     sf::Texture mPlayTexture;
     sf::Texture mPauseTexture;
 };
