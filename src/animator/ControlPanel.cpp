@@ -87,8 +87,9 @@ bool imageButton(const sf::Texture& texture, bool active)
 
 ControlPanel::ControlPanel(Animation& animation, Canvas& canvas, SheetBrowser& browser,
                            SheetSession& session, CloseLook& look)
-    : mAnimation(animation), mCanvas(canvas), mBrowser(browser), mSession(session), mLook(look),
-      mViewPanel(canvas, look), mPlayTexture(), mPauseTexture()
+    : mAnimation(animation), mCanvas(canvas), mBrowser(browser), mSession(session),
+      mViewPanel(canvas, look), mExportPanel(animation, canvas, session), mPlayTexture(),
+      mPauseTexture()
 {
     mPlayTexture.loadFromFile("textures/play.png");
     mPauseTexture.loadFromFile("textures/pause.png");
@@ -165,8 +166,14 @@ void ControlPanel::drawAnimationSection()
     }
 
     int frameSpeed = mAnimation.frameSpeed();
-    if (ImGui::InputInt("Frame Speed (fps)", &frameSpeed, 1, 100))
+    // The unit is shown in the field, where the label has no room for it.
+    const int step = 1;
+    const int fastStep = 100;
+    if (ImGui::InputScalar("Frame Speed", ImGuiDataType_S32, &frameSpeed, &step, &fastStep,
+                           "%d fps"))
         mAnimation.setFrameSpeed(frameSpeed);
+
+    mExportPanel.draw();
 
     ImGui::Spacing();
     ImGui::Spacing();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "animator/ExportPanel.hpp"
 #include "animator/ViewPanel.hpp"
 
 #include <SFML/Graphics/Texture.hpp>
@@ -16,8 +17,8 @@ class SheetBrowser;
 class SheetSession;
 
 /// The panel right of the canvas, drawn into the current UI frame: the View
-/// section (zoom, background), the Animation section (style, pose, play and
-/// pause, frame, speed) and the Files section (folder, search, filter, list),
+/// section (ViewPanel), the Animation section (style, pose, play and pause,
+/// frame, speed, the GIF export) and the Files section (folder, search, filter, list),
 /// with their two error popups. Drives the parts it is given through their
 /// public functions.
 class ControlPanel
@@ -43,8 +44,8 @@ private:
     Canvas& mCanvas;
     SheetBrowser& mBrowser;
     SheetSession& mSession;
-    CloseLook& mLook;
     ViewPanel mViewPanel;
+    ExportPanel mExportPanel;
     sf::Texture mPlayTexture;
     sf::Texture mPauseTexture;
 };

@@ -57,7 +57,8 @@ PoseTiles layoutPoseTiles(std::size_t count, const sf::Vector2i& cell, const sf:
         const long long across = (width - (columns + 1) * gap) / (columns * cell.x);
         const long long down = (height - (rows + 1) * gap - rows * labelHeight) / (rows * cell.y);
         const long long zoom = std::min<long long>({across, down, maxZoom});
-        if (zoom > bestZoom)
+        // On a tie the later count of columns wins: fewer rows.
+        if (zoom >= bestZoom)
         {
             bestZoom = zoom;
             bestColumns = columns;

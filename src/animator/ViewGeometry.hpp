@@ -53,7 +53,7 @@ struct PoseTiles
 
 /// Lays out `count` tiles of a `cell`-sized cell over `area`: the column
 /// count that allows the largest integer zoom (at most `maxZoom`, at least 1,
-/// fewer rows first on ties), `gap` pixels between tiles and around them,
+/// the most columns on ties), `gap` pixels between tiles and around them,
 /// `labelHeight` pixels of label under each cell. An empty cell or no poses
 /// give no tiles.
 PoseTiles layoutPoseTiles(std::size_t count, const sf::Vector2i& cell, const sf::Vector2u& area,
