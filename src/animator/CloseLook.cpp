@@ -161,8 +161,10 @@ void CloseLook::show(bool sheetOpen)
 
     sf::IntRect previous;
     sf::IntRect next;
-    const nlohmann::json* pose = playablePose(mAnimation, mAnimation.poseName());
-    if (pose && mCanvas.getOptions().onionSkin)
+    const nlohmann::json* pose = mCanvas.getOptions().onionSkin
+                                     ? playablePose(mAnimation, mAnimation.poseName())
+                                     : nullptr;
+    if (pose)
     {
         const std::size_t count = frameCountOf(*pose);
         const int frame = std::clamp(mAnimation.frame(), 0, lastFrameOf(count));
