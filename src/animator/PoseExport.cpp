@@ -3,6 +3,7 @@
 #include "animator/Animation.hpp"
 #include "animator/SheetLayout.hpp"
 
+#include <algorithm>
 #include <filesystem>
 #include <stdexcept>
 #include <system_error>
@@ -13,6 +14,9 @@ namespace quelvo
 
 namespace
 {
+
+// The frames an export may hold in memory at once.
+constexpr double scMaxExportBytes = 1024.0 * 1024.0 * 1024.0;
 
 std::string fileNamePart(std::string text)
 {
@@ -51,6 +55,17 @@ ExportResult exportPose(const Animation& animation, const sf::Image& sheet, cons
     else
         for (std::size_t i = 0; i < animation.frameCount(); ++i)
             order.push_back(i);
+
+    // Each frame is held whole (4 bytes a pixel) until the file is written.
+    const sf::IntRect first = cellRect(sheet.getSize(), grid, cellOf(pose, order.front()));
+    const double zoom = std::max(look.zoom, 1);
+    const double bytes =
+        4.0 * first.width * zoom * first.height * zoom * static_cast<double>(order.size());
+    if (bytes > scMaxExportBytes)
+        return {false, "Not exported: " + std::to_string(order.size()) + " frames of " +
+                           std::to_string(first.width * look.zoom) + " x " +
+                           std::to_string(first.height * look.zoom) +
+                           " pixels are too large; lower the zoom."};
 
     try
     {

@@ -1,4 +1,5 @@
 #include "animator/GifExport.hpp"
+#include "animator/Animation.hpp"
 #include "animator/GifPalette.hpp"
 #include "animator/PoseExport.hpp"
 
@@ -207,4 +208,51 @@ TEST(GifExport, DefaultPathNamesSheetAndPose)
     EXPECT_EQ(defaultExportPath("hero.png", "walk"), "exports/hero-walk.gif");
     EXPECT_EQ(defaultExportPath("sets/hero.v2.png", "walk/left"), "exports/hero.v2-walk_left.gif");
     EXPECT_EQ(defaultExportPath("", ".."), "exports/_-_...gif");
+}
+
+TEST(PoseExport, ThePoseIsWrittenFrameByFrameAtItsSpeed)
+{
+    TempDir dir;
+    // Three 2 x 2 cells in a row, each one colour; the pose plays cells 2, 0.
+    sf::Image sheet = solid(6, 2, sf::Color::Red);
+    for (unsigned y = 0; y < 2; ++y)
+        for (unsigned x = 4; x < 6; ++x)
+            sheet.setPixel(x, y, sf::Color::Blue);
+    Animation animation(nlohmann::json::parse(R"({"S": {"cols": 3, "rows": 1, "poses": {
+        "p": {"frames": [2, 0], "loop": false}}}})"),
+                        4);
+    GifLook look;
+    look.zoom = 2;
+
+    EXPECT_FALSE(exportPose(animation, sheet, look, dir.file("none.gif"), false).written)
+        << "no pose selected";
+    animation.pickStyle(0);
+    const std::string path = dir.file("out/sub/p.gif");
+    const ExportResult result = exportPose(animation, sheet, look, path, true);
+    ASSERT_TRUE(result.written) << result.message;
+    EXPECT_EQ(result.message, "Exported to " + path);
+    auto gif = readGif(path);
+    ASSERT_TRUE(gif);
+    EXPECT_EQ(gif->delays, (std::vector<int>{25, 25}));
+    EXPECT_FALSE(gif->loopsForever);
+    ASSERT_EQ(gif->frames.size(), 2u);
+    EXPECT_EQ(gif->frames[0].getSize(), sf::Vector2u(4, 4));
+    EXPECT_TRUE(sameRgb(gif->frames[0].getPixel(3, 3), sf::Color::Blue));
+    EXPECT_TRUE(sameRgb(gif->frames[1].getPixel(0, 0), sf::Color::Red));
+
+    // Speed 0 stands still: the frame it stands on, alone.
+    animation.setFrameSpeed(0);
+    animation.setFrame(1);
+    ASSERT_TRUE(exportPose(animation, sheet, look, path, false).written);
+    gif = readGif(path);
+    ASSERT_TRUE(gif);
+    ASSERT_EQ(gif->frames.size(), 1u);
+    EXPECT_TRUE(sameRgb(gif->frames[0].getPixel(0, 0), sf::Color::Red));
+
+    const ExportResult failed = exportPose(animation, sheet, look, dir.file("no/p.gif"), false);
+    EXPECT_FALSE(failed.written);
+    EXPECT_EQ(failed.message,
+              "Could not export to " + dir.file("no/p.gif") + ": No such file or directory");
+    look.zoom = 40000;
+    EXPECT_FALSE(exportPose(animation, sheet, look, path, false).written) << "too large";
 }
