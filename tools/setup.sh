@@ -9,6 +9,8 @@ packages=(
   cmake g++ make pkg-config
   libsfml-dev libphysfs-dev nlohmann-json3-dev libimgui-dev libgtest-dev
   libx11-dev libxtst-dev libopenal-dev
+  # GIF export
+  libgif-dev
   # fonts put into assets/fonts by the build
   fonts-roboto-unhinted fonts-lobster
   # tests of the real program: virtual display, input, archives

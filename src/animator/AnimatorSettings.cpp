@@ -64,6 +64,13 @@ void AnimatorSettings::applyDefaults(JsonFileWrapper& config)
     config.initDefault<std::string>(scSelectedFileNameKey, defaults.selectedFileName);
     config.initDefault<std::string>(scSelectedStyleNameKey, defaults.selectedStyleName);
     config.initDefault<std::string>(scSelectedPoseNameKey, defaults.selectedPoseName);
+    config.initDefault<bool>(scCheckerboardKey, defaults.view.checkerboard);
+    config.initDefault<bool>(scFlipHorizontalKey, defaults.view.flipHorizontal);
+    config.initDefault<bool>(scFlipVerticalKey, defaults.view.flipVertical);
+    config.initDefault<bool>(scPixelGridKey, defaults.view.pixelGrid);
+    config.initDefault<bool>(scOnionSkinKey, defaults.view.onionSkin);
+    config.initDefault<int>(scOnionOpacityKey, defaults.view.onionOpacity);
+    config.initDefault<bool>(scAllPosesKey, defaults.view.allPoses);
 }
 
 AnimatorSettings AnimatorSettings::read(const JsonFileWrapper& config)
@@ -82,6 +89,13 @@ AnimatorSettings AnimatorSettings::read(const JsonFileWrapper& config)
     settings.selectedFileName = config.get<std::string>(scSelectedFileNameKey);
     settings.selectedStyleName = config.get<std::string>(scSelectedStyleNameKey);
     settings.selectedPoseName = config.get<std::string>(scSelectedPoseNameKey);
+    settings.view.checkerboard = config.get<bool>(scCheckerboardKey);
+    settings.view.flipHorizontal = config.get<bool>(scFlipHorizontalKey);
+    settings.view.flipVertical = config.get<bool>(scFlipVerticalKey);
+    settings.view.pixelGrid = config.get<bool>(scPixelGridKey);
+    settings.view.onionSkin = config.get<bool>(scOnionSkinKey);
+    settings.view.onionOpacity = config.get<int>(scOnionOpacityKey);
+    settings.view.allPoses = config.get<bool>(scAllPosesKey);
     return settings;
 }
 
@@ -101,6 +115,13 @@ void AnimatorSettings::write(JsonFileWrapper& config) const
     config.set<std::string>(scSelectedFileNameKey, storable(selectedFileName));
     config.set<std::string>(scSelectedStyleNameKey, storable(selectedStyleName));
     config.set<std::string>(scSelectedPoseNameKey, storable(selectedPoseName));
+    config.set<bool>(scCheckerboardKey, view.checkerboard);
+    config.set<bool>(scFlipHorizontalKey, view.flipHorizontal);
+    config.set<bool>(scFlipVerticalKey, view.flipVertical);
+    config.set<bool>(scPixelGridKey, view.pixelGrid);
+    config.set<bool>(scOnionSkinKey, view.onionSkin);
+    config.set<int>(scOnionOpacityKey, view.onionOpacity);
+    config.set<bool>(scAllPosesKey, view.allPoses);
 }
 
 } // namespace quelvo

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "animator/ViewOptions.hpp"
 #include "framework/JsonFileWrapper.hpp"
 
 #include <string>
@@ -27,6 +28,13 @@ struct AnimatorSettings
     static constexpr const char* scSelectedFileNameKey = "/selectedFileName";
     static constexpr const char* scSelectedStyleNameKey = "/selectedStyleName";
     static constexpr const char* scSelectedPoseNameKey = "/selectedPoseName";
+    static constexpr const char* scCheckerboardKey = "/checkerboard";
+    static constexpr const char* scFlipHorizontalKey = "/flipHorizontal";
+    static constexpr const char* scFlipVerticalKey = "/flipVertical";
+    static constexpr const char* scPixelGridKey = "/pixelGrid";
+    static constexpr const char* scOnionSkinKey = "/onionSkin";
+    static constexpr const char* scOnionOpacityKey = "/onionOpacity";
+    static constexpr const char* scAllPosesKey = "/allPoses";
 
     bool skipLogos = false;
     std::string filePath = "textures/examples";
@@ -44,6 +52,9 @@ struct AnimatorSettings
     std::string selectedFileName;
     std::string selectedStyleName;
     std::string selectedPoseName;
+    // How the canvas shows the sheet: checkerboard, flips, grid, onion skin
+    // and its opacity in percent, all poses.
+    ViewOptions view;
 
     /// Makes every key hold a value of its type, the default where there is
     /// none, in the order of the members above. Throws the JSON library's type
@@ -55,7 +66,8 @@ struct AnimatorSettings
     static AnimatorSettings read(const JsonFileWrapper& config);
 
     /// Stores the animator's values: the folder, the background, the
-    /// selections, the speed, the zoom, then the filter text.
+    /// selections, the speed, the zoom, then the filter text, the names and
+    /// the view options.
     void write(JsonFileWrapper& config) const;
 };
 

@@ -2,6 +2,8 @@
 
 #include "animator/Animation.hpp"
 #include "animator/Canvas.hpp"
+#include "animator/CloseLook.hpp"
+#include "animator/PanelWidgets.hpp"
 #include "animator/SheetBrowser.hpp"
 #include "animator/SheetSession.hpp"
 
@@ -18,11 +20,6 @@ namespace quelvo
 
 namespace
 {
-
-sf::Uint8 toByte(float component)
-{
-    return static_cast<sf::Uint8>(std::clamp(component, 0.f, 1.f) * 255.f);
-}
 
 bool nameAt(void* data, int index, const char** text)
 {
@@ -68,9 +65,10 @@ void noteLine(const std::string& text)
 }
 
 // A button showing the whole texture at its pixel size, with the style's
-// frame padding, a transparent background and no tint. Its ID comes from the
-// texture object, so two textures (even two empty ones) give two buttons.
-bool imageButton(const sf::Texture& texture)
+// frame padding, no tint, and a transparent background, or the pressed
+// button's colour while `active`. Its ID comes from the texture object, so two
+// textures (even two empty ones) give two buttons.
+bool imageButton(const sf::Texture& texture, bool active)
 {
     const sf::Vector2u size = texture.getSize();
     const auto textureId =
@@ -78,7 +76,9 @@ bool imageButton(const sf::Texture& texture)
     ImGui::PushID(&texture);
     const bool pressed = ImGui::ImageButton(
         textureId, ImVec2(static_cast<float>(size.x), static_cast<float>(size.y)), ImVec2(0.f, 0.f),
-        ImVec2(1.f, 1.f), -1, ImVec4(0.f, 0.f, 0.f, 0.f), ImVec4(1.f, 1.f, 1.f, 1.f));
+        ImVec2(1.f, 1.f), -1,
+        active ? ImGui::GetStyleColorVec4(ImGuiCol_ButtonActive) : ImVec4(0.f, 0.f, 0.f, 0.f),
+        ImVec4(1.f, 1.f, 1.f, 1.f));
     ImGui::PopID();
     return pressed;
 }
@@ -86,14 +86,11 @@ bool imageButton(const sf::Texture& texture)
 } // namespace
 
 ControlPanel::ControlPanel(Animation& animation, Canvas& canvas, SheetBrowser& browser,
-                           SheetSession& session)
+                           SheetSession& session, CloseLook& look)
     : mAnimation(animation), mCanvas(canvas), mBrowser(browser), mSession(session),
-      mBackgroundEdit(), mPlayTexture(), mPauseTexture()
+      mViewPanel(canvas, look), mExportPanel(animation, canvas, session), mPlayTexture(),
+      mPauseTexture()
 {
-    const sf::Color background = canvas.getBackground();
-    mBackgroundEdit[0] = static_cast<float>(background.r) / 255.f;
-    mBackgroundEdit[1] = static_cast<float>(background.g) / 255.f;
-    mBackgroundEdit[2] = static_cast<float>(background.b) / 255.f;
     mPlayTexture.loadFromFile("textures/play.png");
     mPauseTexture.loadFromFile("textures/pause.png");
 }
@@ -109,7 +106,7 @@ void ControlPanel::update()
                  ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoCollapse);
 
     if (ImGui::CollapsingHeader("View", ImGuiTreeNodeFlags_DefaultOpen))
-        drawViewSection();
+        mViewPanel.draw();
     if (ImGui::CollapsingHeader("Animation", ImGuiTreeNodeFlags_DefaultOpen))
         drawAnimationSection();
     if (ImGui::CollapsingHeader("Files", ImGuiTreeNodeFlags_DefaultOpen))
@@ -120,26 +117,6 @@ void ControlPanel::update()
     }
 
     ImGui::End();
-}
-
-void ControlPanel::drawViewSection()
-{
-    ImGui::Spacing();
-    ImGui::Spacing();
-
-    int zoomLevel = mCanvas.getZoomLevel();
-    if (ImGui::SliderInt("Zoom Level", &zoomLevel, Canvas::scMinZoomLevel, Canvas::scMaxZoomLevel,
-                         "%d"))
-        mCanvas.setZoomLevel(zoomLevel);
-
-    if (ImGui::ColorEdit3("Background", mBackgroundEdit))
-    {
-        mCanvas.setBackground(sf::Color(toByte(mBackgroundEdit[0]), toByte(mBackgroundEdit[1]),
-                                        toByte(mBackgroundEdit[2])));
-    }
-
-    ImGui::Spacing();
-    ImGui::Spacing();
 }
 
 void ControlPanel::drawAnimationSection()
@@ -166,11 +143,15 @@ void ControlPanel::drawAnimationSection()
     noteLine(mAnimation.unplayableNote());
     noteLine(mSession.status().layouts);
 
-    if (imageButton(mPlayTexture))
+    // The button of the state the animation is in stands out.
+    const bool paused = mAnimation.isPaused();
+    if (imageButton(mPlayTexture, !paused))
         mAnimation.play();
+    keyTooltip(keysOf(ViewCommand::PlayPause));
     ImGui::SameLine();
-    if (imageButton(mPauseTexture))
+    if (imageButton(mPauseTexture, paused))
         mAnimation.pause();
+    keyTooltip(keysOf(ViewCommand::PlayPause));
 
     // A pose without frames has no range to slide over.
     const std::size_t count = mAnimation.frameCount();
@@ -181,11 +162,18 @@ void ControlPanel::drawAnimationSection()
         int frame = mAnimation.frame();
         if (ImGui::SliderInt("##Display Frame", &frame, 0, last, "%d"))
             mAnimation.setFrame(frame);
+        keyTooltip("Left / Right, Home / End");
     }
 
     int frameSpeed = mAnimation.frameSpeed();
-    if (ImGui::InputInt("Frame Speed", &frameSpeed, 1, 100))
+    // The unit is shown in the field, where the label has no room for it.
+    const int step = 1;
+    const int fastStep = 100;
+    if (ImGui::InputScalar("Frame Speed", ImGuiDataType_S32, &frameSpeed, &step, &fastStep,
+                           "%d fps"))
         mAnimation.setFrameSpeed(frameSpeed);
+
+    mExportPanel.draw();
 
     ImGui::Spacing();
     ImGui::Spacing();

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "animator/ExportPanel.hpp"
+#include "animator/ViewPanel.hpp"
+
 #include <SFML/Graphics/Texture.hpp>
 
 #include <string>
@@ -9,12 +12,13 @@ namespace quelvo
 
 class Animation;
 class Canvas;
+class CloseLook;
 class SheetBrowser;
 class SheetSession;
 
 /// The panel right of the canvas, drawn into the current UI frame: the View
-/// section (zoom, background), the Animation section (style, pose, play and
-/// pause, frame, speed) and the Files section (folder, search, filter, list),
+/// section (ViewPanel), the Animation section (style, pose, play and pause,
+/// frame, speed, the GIF export) and the Files section (folder, search, filter, list),
 /// with their two error popups. Drives the parts it is given through their
 /// public functions.
 class ControlPanel
@@ -23,17 +27,16 @@ public:
     /// The panel over the given parts, which must outlive it. Loads the play
     /// and pause icons from the run-time tree (a failure shows an empty
     /// image).
-    ControlPanel(Animation& animation, Canvas& canvas, SheetBrowser& browser,
-                 SheetSession& session);
+    ControlPanel(Animation& animation, Canvas& canvas, SheetBrowser& browser, SheetSession& session,
+                 CloseLook& look);
 
     /// Builds the panel's widgets for this UI frame and acts on them.
     void update();
 
     /// The background colour editor's red, green and blue, 0 to 1.
-    const float* getBackgroundEdit() const { return mBackgroundEdit; }
+    const float* getBackgroundEdit() const { return mViewPanel.getBackgroundEdit(); }
 
 private:
-    void drawViewSection();
     void drawAnimationSection();
     void drawFilesSection();
 
@@ -41,7 +44,8 @@ private:
     Canvas& mCanvas;
     SheetBrowser& mBrowser;
     SheetSession& mSession;
-    float mBackgroundEdit[3];
+    ViewPanel mViewPanel;
+    ExportPanel mExportPanel;
     sf::Texture mPlayTexture;
     sf::Texture mPauseTexture;
 };

@@ -114,6 +114,16 @@ bool InitState::handleEvent(const sf::Event& event)
 {
     if (event.type == sf::Event::Closed)
         mCloseRequested = true;
+    // Escape or a click skips the rest of the logos: the next update hands
+    // over as the end of the sequence does.
+    const bool skip =
+        (event.type == sf::Event::KeyPressed && event.key.code == sf::Keyboard::Escape) ||
+        event.type == sf::Event::MouseButtonPressed;
+    if (skip && mPhase < 3)
+    {
+        mPhase = 3;
+        mSound.stop();
+    }
     return State::handleEvent(event);
 }
 

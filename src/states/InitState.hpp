@@ -27,6 +27,7 @@ public:
 
     /// As every state: a Closed event queues a Clear. Remembered too, so
     /// that the hand-over of the same step does not bring up the animator.
+    /// Escape or a mouse click during the logos skips to the hand-over.
     bool handleEvent(const sf::Event& event) override;
     bool update(const sf::Time& dt) override;
     void draw() override;

@@ -8,6 +8,7 @@
 #include "framework/Utility.hpp"
 
 #include <SFML/Window/Event.hpp>
+#include <imgui.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -29,6 +30,21 @@ const bool scRegistered = []
     StateStack::registerState<MenuState>("MenuState");
     return true;
 }();
+
+// Whether the UI takes the keyboard (a text field is being edited) or the
+// mouse (a popup or a widget is under it); without a UI nothing is taken.
+bool uiWantsKeyboard()
+{
+    if (ImGui::GetCurrentContext() == nullptr)
+        return false;
+    const ImGuiIO& io = ImGui::GetIO();
+    return io.WantCaptureKeyboard || io.WantTextInput;
+}
+
+bool uiWantsMouse()
+{
+    return ImGui::GetCurrentContext() != nullptr && ImGui::GetIO().WantCaptureMouse;
+}
 
 // The layouts at start. One that is not JSON ends the run, with a report
 // that names the file.
@@ -65,11 +81,11 @@ MenuState::MenuState(StateStack& stack, Context& context)
 }
 
 MenuState::MenuState(StateStack& stack, Context& context, const AnimatorSettings& settings)
-    : State(stack, context), mCanvas(settings.zoomLevel, backgroundOf(settings)),
+    : State(stack, context), mCanvas(settings.zoomLevel, backgroundOf(settings), settings.view),
       mBrowser(settings.filePath, settings.filterText, settings.selectedFile),
       mAnimation(readLayouts(), settings.frameSpeed),
-      mSession(mBrowser, mCanvas, mAnimation, scLayoutsPath),
-      mPanel(mAnimation, mCanvas, mBrowser, mSession), mTitle()
+      mSession(mBrowser, mCanvas, mAnimation, scLayoutsPath), mLook(mAnimation, mCanvas),
+      mPanel(mAnimation, mCanvas, mBrowser, mSession, mLook), mTitle()
 {
     mAnimation.restoreSelection(settings.selectedStyle, settings.selectedPose,
                                 settings.selectedStyleName, settings.selectedPoseName);
@@ -119,6 +135,7 @@ MenuState::~MenuState()
     settings.selectedFileName = mSession.fileName();
     settings.selectedStyleName = mAnimation.styleName();
     settings.selectedPoseName = mAnimation.poseName();
+    settings.view = mCanvas.getOptions();
     settings.write(getContext().config);
 }
 
@@ -129,6 +146,12 @@ bool MenuState::handleEvent(const sf::Event& event)
     else if (event.type == sf::Event::MouseWheelScrolled &&
              Canvas::contains(event.mouseWheelScroll.x, event.mouseWheelScroll.y))
         mCanvas.zoomByWheel(event.mouseWheelScroll.delta);
+    else if (event.type == sf::Event::KeyPressed && !uiWantsKeyboard())
+        mLook.apply(
+            commandForKey(event.key.code, event.key.control, event.key.alt, event.key.system));
+    else if (event.type == sf::Event::MouseButtonPressed &&
+             event.mouseButton.button == sf::Mouse::Left && !uiWantsMouse())
+        mLook.clickCanvas(event.mouseButton.x, event.mouseButton.y);
     return false;
 }
 
@@ -169,15 +192,14 @@ void MenuState::updateAnim(const sf::Time& dt)
 {
     // Nothing plays before a sheet has been opened.
     if (!mSession.fileName().empty())
-        mAnimation.update(dt);
+        mLook.update(dt);
 }
 
 void MenuState::updateAnimFrame(bool reset)
 {
     if (reset)
         mAnimation.restart();
-    mCanvas.showCell(mSession.fileName().empty() ? sf::IntRect()
-                                                 : mAnimation.currentCell(mCanvas.getSheetSize()));
+    mLook.show(!mSession.fileName().empty());
 }
 
 bool MenuState::buildFileList()

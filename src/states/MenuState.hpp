@@ -2,6 +2,7 @@
 
 #include "animator/Animation.hpp"
 #include "animator/Canvas.hpp"
+#include "animator/CloseLook.hpp"
 #include "animator/ControlPanel.hpp"
 #include "animator/SheetBrowser.hpp"
 #include "animator/SheetSession.hpp"
@@ -32,7 +33,9 @@ public:
     /// Stores the folder, background, selections, speed, zoom and filter.
     ~MenuState() override;
 
-    /// Closed clears the stack; the wheel over the canvas zooms.
+    /// Closed clears the stack; the wheel over the canvas zooms. While the UI
+    /// does not want the keyboard, the view keys act (ViewKeys); a click on
+    /// the canvas selects a pose in the all-poses view.
     bool handleEvent(const sf::Event& event) override;
 
     /// Runs the panel, then the animation, then shows its cell and sets the
@@ -71,6 +74,7 @@ private:
     SheetBrowser mBrowser;
     Animation mAnimation;
     SheetSession mSession;
+    CloseLook mLook;
     ControlPanel mPanel;
     std::string mTitle;
     /// The canvas revision of the last step; none at first.

@@ -20,7 +20,8 @@ TEST(AnimatorSettings, DefaultsFillOnlyWhatIsMissing)
         "background": {"b": 196, "g": 200, "r": 128}, "extra": [1], "filePath": "mine",
         "filterText": "", "frameSpeed": 6, "selectedFile": 0, "selectedPose": 7,
         "selectedStyle": 0, "skipLogos": false, "zoomLevel": 2, "selectedFileName": "",
-        "selectedStyleName": "", "selectedPoseName": ""})"));
+        "selectedStyleName": "", "selectedPoseName": "",
+        "checkerboard": false, "flipHorizontal": false, "flipVertical": false, "pixelGrid": false, "onionSkin": false, "onionOpacity": 30, "allPoses": false})"));
 
     const AnimatorSettings read = AnimatorSettings::read(config);
     EXPECT_EQ(read.filePath, "mine");
@@ -54,6 +55,12 @@ TEST(AnimatorSettings, WhatIsWrittenIsReadBack)
     settings.filterText = "walk,-old";
     settings.frameSpeed = -3;
     settings.zoomLevel = 8;
+    settings.view.checkerboard = true;
+    settings.view.flipVertical = true;
+    settings.view.pixelGrid = true;
+    settings.view.onionSkin = true;
+    settings.view.onionOpacity = 55;
+    settings.view.allPoses = true;
     settings.write(config);
     const AnimatorSettings read = AnimatorSettings::read(config);
     EXPECT_EQ(read.filePath, settings.filePath);
@@ -66,6 +73,8 @@ TEST(AnimatorSettings, WhatIsWrittenIsReadBack)
     EXPECT_EQ(read.filterText, "walk,-old");
     EXPECT_EQ(read.frameSpeed, -3);
     EXPECT_EQ(read.zoomLevel, 8);
+    EXPECT_EQ(read.view, settings.view);
+    EXPECT_FALSE(read.view.flipHorizontal);
     EXPECT_FALSE(config.getJson().at("skipLogos").get<bool>()) << "the start-up flag is not ours";
 }
 

@@ -103,7 +103,8 @@ TEST_F(InitStateTest, DefaultsEveryKeyInOrderAndAttachesTheUi)
         "background": {"b": 196, "g": 200, "r": 128}, "filePath": "textures/examples",
         "filterText": "", "frameSpeed": 6, "selectedFile": 0, "selectedPose": 7,
         "selectedStyle": 0, "skipLogos": false, "zoomLevel": 4, "selectedFileName": "",
-        "selectedStyleName": "", "selectedPoseName": ""})");
+        "selectedStyleName": "", "selectedPoseName": "",
+        "checkerboard": false, "flipHorizontal": false, "flipVertical": false, "pixelGrid": false, "onionSkin": false, "onionOpacity": 30, "allPoses": false})");
     EXPECT_EQ(context->config.getJson(), expected);
 }
 

@@ -30,15 +30,22 @@ TEST_F(MenuStateTest, ZoomFromSettingsWheelAndBounds)
 
     wheel(959, 719, 3.f);
     wheel(0, 0, 1.f);
-    EXPECT_EQ(screen.zoomLevel(), 8);
-    EXPECT_EQ(screen.view().getSize(), sf::Vector2f(120.f, 90.f));
+    EXPECT_EQ(screen.zoomLevel(), 9) << "16-pixel cells fit the canvas beyond 8";
+    EXPECT_EQ(screen.view().getSize(), sf::Vector2f(106.f, 80.f));
 
     wheel(960, 100, -1.f);
     wheel(100, 720, -1.f);
     wheel(-1, 100, -1.f);
-    EXPECT_EQ(screen.zoomLevel(), 8) << "outside the canvas nothing zooms";
+    EXPECT_EQ(screen.zoomLevel(), 9) << "outside the canvas nothing zooms";
 
+    // Once a step has shown the pose's 16-pixel cell (before, the sprite spans the sheet).
+    step(1);
     for (int i = 0; i < 10; ++i)
+        wheel(500, 500, 1.f);
+    EXPECT_EQ(screen.zoomLevel(), 16) << "the top of the range for small cells";
+    EXPECT_EQ(screen.view().getSize(), sf::Vector2f(60.f, 45.f));
+
+    for (int i = 0; i < 20; ++i)
         wheel(500, 500, -1.f);
     EXPECT_EQ(screen.zoomLevel(), 1);
     EXPECT_EQ(screen.view().getSize(), sf::Vector2f(960.f, 720.f));
@@ -133,7 +140,8 @@ TEST_F(MenuStateTest, DestructorStoresItsNineKeys)
         "background": {"b": 196, "g": 200, "r": 128}, "filePath": "never/searched",
         "filterText": "a", "frameSpeed": 9, "selectedFile": 42, "selectedPose": 0,
         "selectedStyle": 1, "skipLogos": true, "zoomLevel": 2, "unknown": "kept",
-        "selectedFileName": "", "selectedStyleName": "Wide", "selectedPoseName": "all"})"))
+        "selectedFileName": "", "selectedStyleName": "Wide", "selectedPoseName": "all",
+        "checkerboard": false, "flipHorizontal": false, "flipVertical": false, "pixelGrid": false, "onionSkin": false, "onionOpacity": 30, "allPoses": false})"))
         << "an index outside its list is stored back unchanged";
 }
 

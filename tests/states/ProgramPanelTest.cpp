@@ -54,14 +54,14 @@ const Point scPlay = place("Play");
 const Point scPause = place("Pause");
 const Point scFrameLowEnd = place("##Display Frame:low");
 const Point scFrameHighEnd = place("##Display Frame:high");
-const sf::IntRect scFrameSliderInside(1076, 223, 188, 16);
+const sf::IntRect scFrameSliderInside(1076, place("##Display Frame:low").y - 8, 188, 16);
 const Point scSpeedField = place("Frame Speed");
 const Point scSpeedDown = place("Frame Speed:-");
 const Point scSpeedUp = place("Frame Speed:+");
 const Point scPathField = place("Files Path");
 const Point scSearch = place("Search Files");
 const Point scFilterField = place("Filter##Files Filter");
-const sf::IntRect scFilterInside(980, 393, 190, 16);
+const sf::IntRect scFilterInside(980, place("Filter##Files Filter").y - 8, 190, 16);
 const int scListX = place("##Files List:first").x;
 const int scFirstRowY = place("##Files List:first").y;
 const int scRowHeight = quelvo::test::scPanelRowHeight;
@@ -541,10 +541,11 @@ TEST_F(ProgramPanel, ZoomSliderAndBackgroundEditorChangeTheCanvas)
     };
     const ZoomStep steps[] = {
         {"low end", [&] { click(scZoomLowEnd); }, 1},
-        {"high end", [&] { click(scZoomHighEnd); }, 8},
+        // 16-pixel cells fit the canvas at 16: the slider's range grows to it.
+        {"high end", [&] { click(scZoomHighEnd); }, 16},
         {"typed 0", [&] { typeIntoSlider(scZoomLowEnd, "0"); }, 1},
         {"typed 2", [&] { typeIntoSlider(scZoomLowEnd, "2"); }, 2},
-        {"typed 99", [&] { typeIntoSlider(scZoomLowEnd, "99"); }, 8},
+        {"typed 99", [&] { typeIntoSlider(scZoomLowEnd, "99"); }, 16},
     };
     for (const ZoomStep& step : steps)
     {
@@ -569,7 +570,7 @@ TEST_F(ProgramPanel, ZoomSliderAndBackgroundEditorChangeTheCanvas)
     EXPECT_EQ(shownCell(), 0);
 
     const json settings = closeAndReadSettings();
-    EXPECT_EQ(settings.value("zoomLevel", -1), 8);
+    EXPECT_EQ(settings.value("zoomLevel", -1), 16);
     EXPECT_EQ(settings.value("background", json()), json({{"r", 10}, {"g", 20}, {"b", 30}}));
 }
 

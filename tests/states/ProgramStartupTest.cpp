@@ -40,14 +40,21 @@ std::string defaultSettingsText(bool skipLogos, bool animatorRan = false)
 {
     const auto name = [&](const char* value) { return animatorRan ? value : ""; };
     return std::string("{\n"
+                       "  \"allPoses\": false,\n"
                        "  \"background\": {\n"
                        "    \"b\": 196,\n"
                        "    \"g\": 200,\n"
                        "    \"r\": 128\n"
                        "  },\n"
+                       "  \"checkerboard\": false,\n"
                        "  \"filePath\": \"textures/examples\",\n"
                        "  \"filterText\": \"\",\n"
+                       "  \"flipHorizontal\": false,\n"
+                       "  \"flipVertical\": false,\n"
                        "  \"frameSpeed\": 6,\n"
+                       "  \"onionOpacity\": 30,\n"
+                       "  \"onionSkin\": false,\n"
+                       "  \"pixelGrid\": false,\n"
                        "  \"selectedFile\": 0,\n"
                        "  \"selectedFileName\": \"") +
            name("character_adventurer.png") +
@@ -406,6 +413,39 @@ TEST(ProgramStartup, ClosedDuringTheLogosWritesDefaultSettingsAndTheFullStyle)
     expectCompleteStyleFile(run.readFile("json/imgui.json"));
 }
 
+// Escape or a click while the studio logo shows: the engine logo never comes, the animator does,
+// and the next start skips the logos as after a whole sequence.
+TEST(ProgramStartup, EscapeOrAClickDuringTheLogosSkipsToTheAnimator)
+{
+    const ScreenReader reader;
+    for (const bool escape : {true, false})
+    {
+        SCOPED_TRACE(escape ? "Escape" : "click");
+        ProgramRun run;
+        run.start();
+        ASSERT_TRUE(run.waitForWindow()) << run.standardError();
+        ASSERT_TRUE(waitFor([&] { return reader.read(run.capture()) == Screen::StudioLogo; },
+                            Milliseconds(20000), Milliseconds(20)));
+        if (escape)
+            run.pressKey("Escape");
+        else
+            run.click(200, 200);
+        std::vector<Screen> seen;
+        EXPECT_TRUE(waitFor(
+            [&]
+            {
+                seen.push_back(reader.read(run.capture()));
+                return seen.back() == Screen::Animator;
+            },
+            Milliseconds(30000), Milliseconds(20)));
+        EXPECT_EQ(std::count(seen.begin(), seen.end(), Screen::EngineLogo), 0);
+        EXPECT_TRUE(run.waitForTitle(scAdventurerTitle));
+        ASSERT_TRUE(run.requestClose());
+        EXPECT_TRUE(run.waitForExit(Milliseconds(30000)).exitedWith(0)) << run.standardOutput();
+        EXPECT_EQ(run.readFile("json/config.json"), defaultSettingsText(true, true));
+    }
+}
+
 // One first start from black to the animator, then the start after it.
 TEST(ProgramStartup, FirstStartShowsBothLogosWithTheirSoundsAndNextStartSkipsThem)
 {
@@ -571,13 +611,17 @@ TEST(ProgramStartup, RestoresMissingSettingsAndKeepsEverythingElse)
 
     EXPECT_EQ(run.readFile("json/config.json"),
               "{\n"
+              "  \"allPoses\": false,\n"
               "  \"background\": {\n"
               "    \"b\": 196,\n"
               "    \"g\": 200,\n"
               "    \"r\": 128\n"
               "  },\n"
+              "  \"checkerboard\": false,\n"
               "  \"filePath\": \"textures/examples\",\n"
               "  \"filterText\": \"knight\",\n"
+              "  \"flipHorizontal\": false,\n"
+              "  \"flipVertical\": false,\n"
               "  \"frameSpeed\": 9,\n"
               "  \"notes\": {\n"
               "    \"kept\": [\n"
@@ -586,6 +630,9 @@ TEST(ProgramStartup, RestoresMissingSettingsAndKeepsEverythingElse)
               "      null\n"
               "    ]\n"
               "  },\n"
+              "  \"onionOpacity\": 30,\n"
+              "  \"onionSkin\": false,\n"
+              "  \"pixelGrid\": false,\n"
               "  \"selectedFile\": 0,\n"
               "  \"selectedFileName\": \"character_knight.png\",\n"
               "  \"selectedPose\": 3,\n"

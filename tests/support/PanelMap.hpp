@@ -10,9 +10,9 @@ namespace quelvo::test
 {
 
 // Where the control panel's widgets are in the window with the default style
-// (no json/imgui.json) and no note line under the Pose combo, measured on
-// captures of the program. Every test that clicks the panel takes its places
-// from here, so a change of the panel is corrected in one place.
+// (no json/imgui.json), no note line under the Pose combo and none under the
+// export row, measured on captures of the program. Every test that clicks the panel takes its
+// places from here, so a change of the panel is corrected in one place.
 
 /// The centre of the widget with the UI label `label` (for sliders and
 /// fields with several parts, the part named after a colon: "Zoom Level:low"
@@ -26,19 +26,30 @@ inline sf::Vector2i panelPoint(const std::string& label)
         {"Background:green", {1060, 111}},
         {"Background:blue", {1118, 111}},
         {"Background:swatch", {1162, 111}},
-        {"Sheet Style", {1070, 179}},
-        {"Pose", {1070, 205}},
-        {"Play", {998, 239}},
-        {"Pause", {1046, 239}},
-        {"##Display Frame:low", {1078, 231}},
-        {"##Display Frame:high", {1262, 231}},
-        {"Frame Speed", {1045, 273}},
-        {"Frame Speed:-", {1135, 273}},
-        {"Frame Speed:+", {1161, 273}},
-        {"Files Path", {1075, 341}},
-        {"Search Files", {1019, 367}},
-        {"Filter##Files Filter", {1075, 401}},
-        {"##Files List:first", {1060, 427}},
+        {"Checkerboard", {988, 137}},
+        {"Fit Zoom", {1128, 137}},
+        {"Flip H", {988, 163}},
+        {"Flip V", {1058, 163}},
+        {"Pixel Grid", {1127, 163}},
+        {"Onion Skin", {988, 189}},
+        {"##Onion Opacity:low", {1080, 189}},
+        {"##Onion Opacity:high", {1258, 189}},
+        {"All Poses", {988, 215}},
+        {"Sheet Style", {1070, 283}},
+        {"Pose", {1070, 309}},
+        {"Play", {998, 343}},
+        {"Pause", {1046, 343}},
+        {"##Display Frame:low", {1078, 335}},
+        {"##Display Frame:high", {1262, 335}},
+        {"Frame Speed", {1045, 377}},
+        {"Frame Speed:-", {1135, 377}},
+        {"Frame Speed:+", {1161, 377}},
+        {"Export GIF", {1013, 403}},
+        {"##Export Path", {1160, 403}},
+        {"Files Path", {1075, 471}},
+        {"Search Files", {1019, 497}},
+        {"Filter##Files Filter", {1075, 531}},
+        {"##Files List:first", {1060, 557}},
     };
     return places.at(label);
 }

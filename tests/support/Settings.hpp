@@ -35,6 +35,13 @@ inline nlohmann::json defaultSettings(const nlohmann::json& changes = nlohmann::
     settings[json_pointer(AnimatorSettings::scSelectedFileNameKey)] = "character_adventurer.png";
     settings[json_pointer(AnimatorSettings::scSelectedStyleNameKey)] = "Character";
     settings[json_pointer(AnimatorSettings::scSelectedPoseNameKey)] = "walk_down";
+    settings[json_pointer(AnimatorSettings::scCheckerboardKey)] = defaults.view.checkerboard;
+    settings[json_pointer(AnimatorSettings::scFlipHorizontalKey)] = defaults.view.flipHorizontal;
+    settings[json_pointer(AnimatorSettings::scFlipVerticalKey)] = defaults.view.flipVertical;
+    settings[json_pointer(AnimatorSettings::scPixelGridKey)] = defaults.view.pixelGrid;
+    settings[json_pointer(AnimatorSettings::scOnionSkinKey)] = defaults.view.onionSkin;
+    settings[json_pointer(AnimatorSettings::scOnionOpacityKey)] = defaults.view.onionOpacity;
+    settings[json_pointer(AnimatorSettings::scAllPosesKey)] = defaults.view.allPoses;
     settings.merge_patch(changes);
     return settings;
 }

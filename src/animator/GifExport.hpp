@@ -1,0 +1,54 @@
+#pragma once
+
+#include <SFML/Graphics/Color.hpp>
+#include <SFML/Graphics/Image.hpp>
+#include <SFML/Graphics/Rect.hpp>
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace quelvo
+{
+
+// Animated GIF files of a pose: the frames as the canvas shows them, their
+// delays, the encoding (giflib) and the atomic write.
+
+/// How an exported frame looks: the canvas's zoom and flips, over the
+/// background colour or, without one, keeping the sheet's transparency.
+struct GifLook
+{
+    int zoom = 1;
+    bool flipHorizontal = false;
+    bool flipVertical = false;
+    std::optional<sf::Color> background;
+};
+
+/// The pixels of `cell` of `sheet` as an exported frame: magnified by
+/// `look.zoom` (each sheet pixel a square), mirrored as it says, and
+/// blended over its background when it has one. Pixels of the cell outside
+/// the sheet are transparent (the background where there is one).
+sf::Image exportFrame(const sf::Image& sheet, const sf::IntRect& cell, const GifLook& look);
+
+/// The delays, in hundredths of a second (the GIF's unit), of `count`
+/// frames at `frameSpeed` frames per second. A frame interval rarely is a
+/// whole number of hundredths: each frame ends at its own end time rounded,
+/// so the rounding is spread and the whole pose lasts as long as it plays. A
+/// negative speed steps every update of the program (60 a second); speed 0
+/// stands still, and each frame gets delay 0.
+std::vector<int> gifDelays(std::size_t count, int frameSpeed);
+
+/// The GIF of `frames` (all of one size, at least one) shown for `delays`
+/// (one per frame), repeating forever when `loop`, else playing once.
+/// Transparent pixels (alpha below 128) are cleared between frames. Throws
+/// std::runtime_error saying why when the frames cannot be encoded.
+std::string encodeGif(const std::vector<sf::Image>& frames, const std::vector<int>& delays,
+                      bool loop);
+
+/// Writes encodeGif's bytes to `path` atomically (replaceFile). Throws
+/// std::runtime_error saying why, leaving no partial file.
+void writeGif(const std::string& path, const std::vector<sf::Image>& frames,
+              const std::vector<int>& delays, bool loop);
+
+} // namespace quelvo

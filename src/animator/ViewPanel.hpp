@@ -1,0 +1,31 @@
+#pragma once
+
+namespace quelvo
+{
+
+class Canvas;
+class CloseLook;
+
+/// The panel's View section: zoom and fit, background colour, checkerboard,
+/// flips, pixel grid, onion skin and its opacity, all poses. Each widget's
+/// tooltip names the key that does the same.
+class ViewPanel
+{
+public:
+    /// Over the given parts, which must outlive it; the colour editor starts
+    /// at the canvas's background.
+    ViewPanel(Canvas& canvas, CloseLook& look);
+
+    /// Builds the section's widgets in the current UI window and acts on them.
+    void draw();
+
+    /// The background colour editor's red, green and blue, 0 to 1.
+    const float* getBackgroundEdit() const { return mBackgroundEdit; }
+
+private:
+    Canvas& mCanvas;
+    CloseLook& mLook;
+    float mBackgroundEdit[3];
+};
+
+} // namespace quelvo
