@@ -122,7 +122,8 @@ bool InitState::handleEvent(const sf::Event& event)
     if (skip && mPhase < 3)
     {
         mPhase = 3;
-        mSound.stop();
+        if (mSound)
+            mSound->sound.stop();
     }
     return State::handleEvent(event);
 }
