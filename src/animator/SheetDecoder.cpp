@@ -20,7 +20,6 @@ void SheetDecoder::start(std::string name, std::vector<char> bytes)
     mDropped.remove_if(isReady);
     if (mWanted.valid())
         mDropped.push_back(std::move(mWanted));
-    mWantedName = name;
     mWanted = std::async(std::launch::async,
                          [name = std::move(name), bytes = std::move(bytes)]
                          {
@@ -37,7 +36,6 @@ std::optional<SheetDecoder::Result> SheetDecoder::take()
     mDropped.remove_if(isReady);
     if (!mWanted.valid() || !isReady(mWanted))
         return std::nullopt;
-    mWantedName.clear();
     return mWanted.get();
 }
 

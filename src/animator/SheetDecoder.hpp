@@ -46,12 +46,8 @@ public:
     /// True while a request waits to be taken.
     bool isBusy() const { return mWanted.valid(); }
 
-    /// The name of the request that waits, or empty.
-    const std::string& busyWith() const { return mWantedName; }
-
 private:
     std::future<Result> mWanted;
-    std::string mWantedName;
     // Superseded decodes run to their end here; a future from std::async
     // would block the caller if it were dropped while running.
     std::list<std::future<Result>> mDropped;
