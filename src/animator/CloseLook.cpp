@@ -161,9 +161,8 @@ void CloseLook::show(bool sheetOpen)
 
     sf::IntRect previous;
     sf::IntRect next;
-    const nlohmann::json* pose = mCanvas.getOptions().onionSkin
-                                     ? playablePose(mAnimation, mAnimation.poseName())
-                                     : nullptr;
+    const nlohmann::json* pose =
+        mCanvas.getOptions().onionSkin ? playablePose(mAnimation, mAnimation.poseName()) : nullptr;
     if (pose)
     {
         const std::size_t count = frameCountOf(*pose);
