@@ -161,20 +161,16 @@ void CloseLook::show(bool sheetOpen)
 
     sf::IntRect previous;
     sf::IntRect next;
-    const nlohmann::json* pose = mCanvas.getOptions().onionSkin
-                                     ? playablePose(mAnimation, mAnimation.poseName())
-                                     : nullptr;
+    const nlohmann::json* pose =
+        mCanvas.getOptions().onionSkin ? playablePose(mAnimation, mAnimation.poseName()) : nullptr;
     if (pose)
     {
-        const std::size_t count = frameCountOf(*pose);
-        const int frame = std::clamp(mAnimation.frame(), 0, lastFrameOf(count));
-        const bool loop = loopsOf(*pose);
-        // A pose that does not loop has no frame before its first or after
-        // its last; one of a single frame has no neighbours at all.
-        if (count > 1 && (frame > 0 || loop))
-            previous = cellAt(mAnimation, *pose, wrapFrame(frame, -1, count), sheetSize);
-        if (count > 1 && (frame < lastFrameOf(count) || loop))
-            next = cellAt(mAnimation, *pose, wrapFrame(frame, 1, count), sheetSize);
+        const sf::Vector2i around =
+            onionFrames(mAnimation.frame(), frameCountOf(*pose), loopsOf(*pose));
+        if (around.x >= 0)
+            previous = cellAt(mAnimation, *pose, around.x, sheetSize);
+        if (around.y >= 0)
+            next = cellAt(mAnimation, *pose, around.y, sheetSize);
     }
     mCanvas.showOnion(previous, next);
 

@@ -2,10 +2,10 @@
 
 #include "animator/Animation.hpp"
 #include "animator/Canvas.hpp"
-#include "animator/CloseLook.hpp"
 #include "animator/PanelWidgets.hpp"
 #include "animator/SheetBrowser.hpp"
 #include "animator/SheetSession.hpp"
+#include "animator/ViewKeys.hpp"
 
 #include <imgui.h>
 

@@ -15,6 +15,16 @@ int wrapFrame(int frame, int delta, std::size_t count)
     return static_cast<int>(moved < 0 ? moved + n : moved);
 }
 
+sf::Vector2i onionFrames(int frame, std::size_t count, bool loop)
+{
+    if (count < 2)
+        return {-1, -1};
+    const int last = static_cast<int>(std::min<std::size_t>(count, INT_MAX)) - 1;
+    const int current = std::clamp(frame, 0, last);
+    return {current > 0 || loop ? wrapFrame(current, -1, count) : -1,
+            current < last || loop ? wrapFrame(current, 1, count) : -1};
+}
+
 int fitZoomLevel(const sf::Vector2i& cell, const sf::Vector2u& area)
 {
     if (cell.x <= 0 || cell.y <= 0)

@@ -25,6 +25,12 @@ constexpr int scWideMaxZoomLevel = 16;
 /// either end. 0 without frames.
 int wrapFrame(int frame, int delta, std::size_t count);
 
+/// The frames the onion skin shows around `frame` of a pose of `count`
+/// frames: the previous and the next, wrapping when the pose loops; -1 where
+/// there is none (before the first or after the last frame of a pose that
+/// does not loop, and for a pose of fewer than two frames).
+sf::Vector2i onionFrames(int frame, std::size_t count, bool loop);
+
 /// The largest integer zoom level at which a cell of `cell` pixels fits into
 /// `area`, within 1..scWideMaxZoomLevel; 1 for a cell that does not fit at
 /// all, and for an empty cell.

@@ -31,6 +31,32 @@ TEST(ViewGeometry, FrameStepsWrapWithinThePose)
     }
 }
 
+TEST(ViewGeometry, OnionNeighboursWrapOnlyInLoopingPoses)
+{
+    struct Case
+    {
+        int frame;
+        std::size_t count;
+        bool loop;
+        sf::Vector2i around;
+    };
+    for (const Case& c : std::vector<Case>{{1, 4, true, {0, 2}},
+                                           {0, 4, true, {3, 1}},
+                                           {3, 4, true, {2, 0}},
+                                           {0, 4, false, {-1, 1}},
+                                           {3, 4, false, {2, -1}},
+                                           {0, 2, false, {-1, 1}},
+                                           {0, 2, true, {1, 1}},
+                                           {0, 1, true, {-1, -1}},
+                                           {0, 0, true, {-1, -1}},
+                                           {9, 4, false, {2, -1}}})
+    {
+        SCOPED_TRACE(testing::Message()
+                     << "frame " << c.frame << " of " << c.count << ", loop " << c.loop);
+        EXPECT_EQ(onionFrames(c.frame, c.count, c.loop), c.around);
+    }
+}
+
 TEST(ViewGeometry, FitZoomIsTheLargestWholeFactorThatFits)
 {
     const sf::Vector2u canvas(960, 720);

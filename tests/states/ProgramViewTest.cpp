@@ -18,6 +18,7 @@
 #include <ostream>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace quelvo::test
@@ -309,6 +310,25 @@ TEST_F(ProgramView, OnionSkinShowsThePreviousAndNextFramesFaintly)
     EXPECT_EQ(settings["onionSkin"], false);
     EXPECT_EQ(settings["onionOpacity"], 30);
 }
+
+class ProgramViewOnionOpacity : public ProgramView,
+                                public testing::WithParamInterface<std::pair<int, int>>
+{
+};
+
+TEST_P(ProgramViewOnionOpacity, TheStoredOpacityIsUsedWithinZeroToHundred)
+{
+    const auto [stored, used] = GetParam();
+    start("down", 4, {{"onionSkin", true}, {"onionOpacity", stored}});
+    mRun.pressKey("Right");
+    rest();
+    ASSERT_TRUE(waitForShown(6, 5, 4, scColors[1]));
+    EXPECT_TRUE(colorNear(shown(2, 5, 4), blend(scColors[0], scBackground, used), 4));
+    EXPECT_EQ(closeAndReadSettings()["onionOpacity"], used);
+}
+
+INSTANTIATE_TEST_SUITE_P(Opacities, ProgramViewOnionOpacity,
+                         testing::Values(std::pair{60, 60}, std::pair{150, 100}, std::pair{-5, 0}));
 
 TEST_F(ProgramView, FitZoomTakesTheLargestWholeFactor)
 {
