@@ -311,31 +311,12 @@ void printTable(const std::vector<Row>& rows, const Repetitions& reps, const std
               << "Ratio = cost of the case / cost of its floor (time per step, time, or peak "
                  "memory).\n\n";
 
-    std::size_t widths[3] = {4, 8, 5};
+    std::vector<std::vector<std::string>> cells;
     for (const Row& row : rows)
-    {
-        widths[0] = std::max(widths[0], row.what.size());
-        widths[1] = std::max(widths[1], row.measured.size());
-        widths[2] = std::max(widths[2], row.floor.size());
-    }
-    const auto pad = [](const std::string& text, std::size_t width, bool right)
-    {
-        const std::string fill(width > text.size() ? width - text.size() : 0, ' ');
-        return right ? fill + text : text + fill;
-    };
-    std::cout << pad("case", widths[0], false) << " | " << pad("measured", widths[1], true) << " | "
-              << pad("floor", widths[2], true) << " | ratio | goal    | met\n";
-    std::cout << std::string(widths[0], '-') << "-|-" << std::string(widths[1], '-') << "-|-"
-              << std::string(widths[2], '-') << "-|-------|---------|----\n";
-    for (const Row& row : rows)
-    {
-        std::cout << pad(row.what, widths[0], false) << " | " << pad(row.measured, widths[1], true)
-                  << " | " << pad(row.floor, widths[2], true) << " | "
-                  << pad(format("%.2f", row.ratio), 5, true) << " | "
-                  << pad(format("<= %.2f", row.goal), 7, false) << " | "
-                  << (row.ratio <= row.goal ? "yes" : "NO") << "\n";
-    }
-    std::cout << std::flush;
+        cells.push_back({row.what, row.measured, row.floor, format("%.2f", row.ratio),
+                         format("<= %.2f", row.goal), row.ratio <= row.goal ? "yes" : "NO"});
+    printTextTable({"case", "measured", "floor", "ratio", "goal", "met"},
+                   {false, true, true, true, false, false}, cells);
 }
 
 int runAll(const Repetitions& reps)

@@ -47,6 +47,40 @@ std::vector<double> valuesOf(const std::string& output, const std::string& key)
     return values;
 }
 
+void printTextTable(const std::vector<std::string>& header, const std::vector<bool>& alignRight,
+                    const std::vector<std::vector<std::string>>& rows)
+{
+    std::vector<std::size_t> widths(header.size(), 0);
+    const auto widen = [&](const std::vector<std::string>& cells)
+    {
+        for (std::size_t i = 0; i < cells.size() && i < widths.size(); ++i)
+            widths[i] = std::max(widths[i], cells[i].size());
+    };
+    widen(header);
+    for (const auto& row : rows)
+        widen(row);
+    const auto print = [&](const std::vector<std::string>& cells)
+    {
+        std::string line;
+        for (std::size_t i = 0; i < widths.size(); ++i)
+        {
+            const std::string text = i < cells.size() ? cells[i] : "";
+            const std::string fill(widths[i] - std::min(widths[i], text.size()), ' ');
+            const bool right = i < alignRight.size() && alignRight[i];
+            line += (i == 0 ? "" : " | ") + (right ? fill + text : text + fill);
+        }
+        std::cout << line.substr(0, line.find_last_not_of(' ') + 1) << "\n";
+    };
+    print(header);
+    std::string rule;
+    for (std::size_t i = 0; i < widths.size(); ++i)
+        rule += (i == 0 ? "" : "-|-") + std::string(widths[i], '-');
+    std::cout << rule << "\n";
+    for (const auto& row : rows)
+        print(row);
+    std::cout << std::flush;
+}
+
 void progress(const std::string& text)
 {
     std::cerr << "bench: " << text << std::endl;

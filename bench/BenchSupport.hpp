@@ -23,6 +23,12 @@ std::string selfPath();
 /// Every number that follows `key` at the start of a line of `output` ("key 1.5").
 std::vector<double> valuesOf(const std::string& output, const std::string& key);
 
+/// Prints `rows` under `header` as a text table on standard output: columns as wide as their
+/// widest cell, separated by " | ", a dashed line under the header; the columns whose
+/// `alignRight` entry is true are aligned right.
+void printTextTable(const std::vector<std::string>& header, const std::vector<bool>& alignRight,
+                    const std::vector<std::vector<std::string>>& rows);
+
 /// Reports progress on standard error; the table goes to standard output.
 void progress(const std::string& text);
 

@@ -260,34 +260,16 @@ void printPacingTable(const PacingResults& results, double seconds)
          millis(input.wait) + " / " + millis(input.longest),
          millis(oldInput.wait) + " / " + millis(oldInput.longest), "-", true},
     };
-    std::size_t widths[3] = {4, 7, 7};
-    for (const Line& line : lines)
-    {
-        widths[0] = std::max(widths[0], line.what.size());
-        widths[1] = std::max(widths[1], line.program.size());
-        widths[2] = std::max(widths[2], line.unpaced.size());
-    }
-    const auto pad = [](const std::string& text, std::size_t width, bool right)
-    {
-        const std::string fill(width > text.size() ? width - text.size() : 0, ' ');
-        return right ? fill + text : text + fill;
-    };
     std::cout << "\nDrawing and processor time of the animator, " << printed("%.0f", seconds)
               << " s per case, per second of wall time (the X server's share not included).\n"
               << "program = its loop; unpaced = the loop it had before: a frame every "
                  "iteration, no sleep.\n\n";
-    std::cout << pad("case", widths[0], false) << " | " << pad("program", widths[1], true) << " | "
-              << pad("unpaced", widths[2], true) << " | goal    | met\n";
-    std::cout << std::string(widths[0], '-') << "-|-" << std::string(widths[1], '-') << "-|-"
-              << std::string(widths[2], '-') << "-|---------|----\n";
+    std::vector<std::vector<std::string>> rows;
     for (const Line& line : lines)
-    {
-        std::cout << pad(line.what, widths[0], false) << " | " << pad(line.program, widths[1], true)
-                  << " | " << pad(line.unpaced, widths[2], true) << " | "
-                  << pad(line.goal, 7, false) << " | "
-                  << (line.goal == "-" ? "" : (line.met ? "yes" : "NO")) << "\n";
-    }
-    std::cout << std::flush;
+        rows.push_back({line.what, line.program, line.unpaced, line.goal,
+                        line.goal == "-" ? "" : (line.met ? "yes" : "NO")});
+    printTextTable({"case", "program", "unpaced", "goal", "met"}, {false, true, true, false, false},
+                   rows);
 }
 
 } // namespace quelvo::bench
