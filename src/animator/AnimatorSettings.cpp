@@ -1,6 +1,7 @@
 #include "animator/AnimatorSettings.hpp"
 
 #include <cstdint>
+#include <nlohmann/json.hpp>
 
 namespace quelvo
 {
@@ -64,6 +65,7 @@ void AnimatorSettings::applyDefaults(JsonFileWrapper& config)
     config.initDefault<std::string>(scSelectedFileNameKey, defaults.selectedFileName);
     config.initDefault<std::string>(scSelectedStyleNameKey, defaults.selectedStyleName);
     config.initDefault<std::string>(scSelectedPoseNameKey, defaults.selectedPoseName);
+    config.initDefault<int>(scPlaybackSpeedKey, defaults.playbackSpeed);
 }
 
 AnimatorSettings AnimatorSettings::read(const JsonFileWrapper& config)
@@ -82,6 +84,21 @@ AnimatorSettings AnimatorSettings::read(const JsonFileWrapper& config)
     settings.selectedFileName = config.get<std::string>(scSelectedFileNameKey);
     settings.selectedStyleName = config.get<std::string>(scSelectedStyleNameKey);
     settings.selectedPoseName = config.get<std::string>(scSelectedPoseNameKey);
+    settings.playbackSpeed = config.get<int>(scPlaybackSpeedKey);
+    // Optional, and only whole entries count: one of another kind only
+    // forgets that style's pose.
+    const nlohmann::json& document = config.getJson();
+    const nlohmann::json::json_pointer posesKey(scPosesByStyleKey);
+    if (document.contains(posesKey) && document.at(posesKey).is_array())
+    {
+        for (const nlohmann::json& entry : document.at(posesKey))
+        {
+            if (entry.is_object() && entry.contains("style") && entry.contains("pose") &&
+                entry.at("style").is_string() && entry.at("pose").is_string())
+                settings.posesByStyle[entry.at("style").get<std::string>()] =
+                    entry.at("pose").get<std::string>();
+        }
+    }
     return settings;
 }
 
@@ -101,6 +118,26 @@ void AnimatorSettings::write(JsonFileWrapper& config) const
     config.set<std::string>(scSelectedFileNameKey, storable(selectedFileName));
     config.set<std::string>(scSelectedStyleNameKey, storable(selectedStyleName));
     config.set<std::string>(scSelectedPoseNameKey, storable(selectedPoseName));
+    config.set<int>(scPlaybackSpeedKey, playbackSpeed);
+    // An array of {"style", "pose"}: style names may be any text, which as
+    // member names would need escaping and could read as array indices.
+    int index = 0;
+    for (const auto& [style, pose] : posesByStyle)
+    {
+        if (!isUtf8(style) || !isUtf8(pose))
+            continue;
+        const std::string entry = std::string(scPosesByStyleKey) + "/" + std::to_string(index++);
+        try
+        {
+            config.set<std::string>(entry + "/style", style);
+            config.set<std::string>(entry + "/pose", pose);
+        }
+        catch (const nlohmann::json::exception&)
+        {
+            // Something else is stored there: the choices are not kept.
+            return;
+        }
+    }
 }
 
 } // namespace quelvo

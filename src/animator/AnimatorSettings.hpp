@@ -2,6 +2,7 @@
 
 #include "framework/JsonFileWrapper.hpp"
 
+#include <map>
 #include <string>
 
 namespace quelvo
@@ -27,6 +28,9 @@ struct AnimatorSettings
     static constexpr const char* scSelectedFileNameKey = "/selectedFileName";
     static constexpr const char* scSelectedStyleNameKey = "/selectedStyleName";
     static constexpr const char* scSelectedPoseNameKey = "/selectedPoseName";
+    static constexpr const char* scPlaybackSpeedKey = "/playbackSpeed";
+    /// An object: style name -> the name of the pose last used with it.
+    static constexpr const char* scPosesByStyleKey = "/posesByStyle";
 
     bool skipLogos = false;
     std::string filePath = "textures/examples";
@@ -44,6 +48,11 @@ struct AnimatorSettings
     std::string selectedFileName;
     std::string selectedStyleName;
     std::string selectedPoseName;
+    // Percent applied to the durations of poses timed by their own.
+    int playbackSpeed = 100;
+    // The pose last used with each style, chosen again when an opened sheet
+    // selects that style.
+    std::map<std::string, std::string> posesByStyle;
 
     /// Makes every key hold a value of its type, the default where there is
     /// none, in the order of the members above. Throws the JSON library's type

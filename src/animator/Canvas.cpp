@@ -108,9 +108,24 @@ void Canvas::swapSheet(sf::Texture& texture)
 
 void Canvas::showCell(const sf::IntRect& cell)
 {
-    if (cell != mSprite.getTextureRect())
+    showFrame({cell, {0, 0}, {cell.width, cell.height}, false});
+}
+
+void Canvas::showFrame(const FrameRect& frame)
+{
+    // The image's centre sits where the trimmed frame puts it relative to the
+    // whole frame's centre; untrimmed, that is the canvas centre itself.
+    const sf::Vector2i upright = frame.upright();
+    const sf::Vector2f position(
+        static_cast<float>(frame.offset.x + upright.x / 2 - frame.size.x / 2),
+        static_cast<float>(frame.offset.y + upright.y / 2 - frame.size.y / 2));
+    const float rotation = frame.rotated ? 270.f : 0.f;
+    if (frame.source != mSprite.getTextureRect() || position != mSprite.getPosition() ||
+        rotation != mSprite.getRotation())
         touch();
-    mSprite.setTextureRect(cell);
+    mSprite.setTextureRect(frame.source);
+    mSprite.setPosition(position);
+    mSprite.setRotation(rotation);
     const sf::FloatRect bounds = mSprite.getLocalBounds();
     mSprite.setOrigin(std::floor(bounds.left + bounds.width * 0.5f),
                       std::floor(bounds.top + bounds.height * 0.5f));

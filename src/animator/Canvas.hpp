@@ -1,5 +1,7 @@
 #pragma once
 
+#include "animator/StyleFrames.hpp"
+
 #include <SFML/Graphics/Color.hpp>
 #include <SFML/Graphics/Drawable.hpp>
 #include <SFML/Graphics/Image.hpp>
@@ -59,6 +61,10 @@ public:
     /// only the background.
     void showCell(const sf::IntRect& cell);
     sf::IntRect getCell() const { return mSprite.getTextureRect(); }
+
+    /// Shows `frame` upright at its place in its frame, the frame's centre on
+    /// the canvas centre; a grid cell shows exactly as showCell shows it.
+    void showFrame(const FrameRect& frame);
 
     const sf::View& getView() const { return mView; }
     /// The shown cell's origin: its centre, rounded down.

@@ -187,6 +187,19 @@ void ControlPanel::drawAnimationSection()
     if (ImGui::InputInt("Frame Speed", &frameSpeed, 1, 100))
         mAnimation.setFrameSpeed(frameSpeed);
 
+    // A pose timed by its own durations ignores Frame Speed: its own scale
+    // shows with it.
+    if (mAnimation.isTimed())
+    {
+        // The label is longer than the others: the field gives way to it.
+        const char* const label = "Playback Speed %";
+        ImGui::SetNextItemWidth(ImGui::GetContentRegionAvail().x - ImGui::CalcTextSize(label).x -
+                                ImGui::GetStyle().ItemInnerSpacing.x);
+        int playbackSpeed = mAnimation.playbackSpeed();
+        if (ImGui::InputInt(label, &playbackSpeed, 10, 100))
+            mAnimation.setPlaybackSpeed(std::max(0, playbackSpeed));
+    }
+
     ImGui::Spacing();
     ImGui::Spacing();
 }

@@ -3,6 +3,8 @@
 #include "animator/Animation.hpp"
 #include "animator/Canvas.hpp"
 #include "animator/SheetBrowser.hpp"
+#include "animator/SheetDescriptions.hpp"
+#include "animator/SheetImport.hpp"
 #include "framework/Utility.hpp"
 #include "framework/Warning.hpp"
 
@@ -38,7 +40,7 @@ SheetSession::SheetSession(SheetBrowser& browser, Canvas& canvas, Animation& ani
       mLayoutsPath(std::move(layoutsPath)), mDecoder(), mDecodingReload(false), mUploading(),
       mUploadingReload(false), mUploadedRows(0), mUploadTexture(), mSheetMounted(false),
       mFileName(), mStatus(), mNow(), mNextLook(), mSheetWatch(), mFolderWatch(),
-      mLayoutsWatch(stampOf(mLayoutsPath))
+      mLayoutsWatch(stampOf(mLayoutsPath)), mDescriptionWatch()
 {
 }
 
@@ -91,6 +93,19 @@ void SheetSession::searched(bool found)
     const std::vector<std::string>& files = mBrowser.files();
     mSheetMounted = found && std::find(files.begin(), files.end(), mFileName) != files.end();
     mSheetWatch.reset(stampOf(mBrowser.diskPathOf(mFileName)));
+    importDescriptions();
+}
+
+void SheetSession::importDescriptions()
+{
+    mAnimation.setImportedStyles(quelvo::importDescriptions(mBrowser));
+    mDescriptionWatch.reset(stampOf(descriptionPath()));
+}
+
+std::string SheetSession::descriptionPath() const
+{
+    const std::string name = sheetImport::descriptionNameOf(mFileName);
+    return mSheetMounted && !name.empty() ? mBrowser.diskPathOf(name) : std::string();
 }
 
 void SheetSession::decoded(SheetDecoder::Result result)
@@ -162,10 +177,12 @@ bool SheetSession::upload(bool whole)
 void SheetSession::show(const std::string& name)
 {
     mFileName = name;
+    mAnimation.sheetOpened(name);
     mAnimation.restart();
     mStatus.sheet.clear();
     mSheetMounted = true;
     mSheetWatch.reset(stampOf(mBrowser.diskPathOf(mFileName)));
+    mDescriptionWatch.reset(stampOf(descriptionPath()));
 }
 
 void SheetSession::watch()
@@ -177,6 +194,9 @@ void SheetSession::watch()
     if (mSheetMounted && !mDecoder.isBusy() &&
         mSheetWatch.poll(stampOf(mBrowser.diskPathOf(mFileName)), mNow))
         reloadSheet();
+    if (const std::string path = descriptionPath();
+        !path.empty() && mDescriptionWatch.poll(stampOf(path), mNow))
+        importDescriptions();
 }
 
 void SheetSession::reloadSheet()
@@ -209,6 +229,7 @@ void SheetSession::reloadFolder()
     // An archive holds the sheet too: its change is the sheet's change.
     if (mBrowser.diskPathOf(mFileName) == mBrowser.mountedPath())
         mSheetWatch.reset({});
+    importDescriptions();
 }
 
 void SheetSession::reloadLayouts()

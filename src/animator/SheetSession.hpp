@@ -20,7 +20,9 @@ class SheetBrowser;
 /// decoding on another, uploading here), and follows the disk: a changed
 /// sheet replaces the shown one in place, a changed folder or archive is
 /// listed again with the open sheet still selected, a changed layout file is
-/// read again with the style and pose kept by name.
+/// read again with the style and pose kept by name, and the sheets' own
+/// descriptions (SheetDescriptions) are read with the folder and again when
+/// the open sheet's changes.
 class SheetSession
 {
 public:
@@ -68,6 +70,8 @@ private:
     void reloadSheet();
     void reloadFolder();
     void reloadLayouts();
+    void importDescriptions();
+    std::string descriptionPath() const;
 
     SheetBrowser& mBrowser;
     Canvas& mCanvas;
@@ -91,6 +95,7 @@ private:
     FileWatch mSheetWatch;
     FileWatch mFolderWatch;
     FileWatch mLayoutsWatch;
+    FileWatch mDescriptionWatch;
 };
 
 } // namespace quelvo

@@ -71,8 +71,8 @@ MenuState::MenuState(StateStack& stack, Context& context, const AnimatorSettings
       mSession(mBrowser, mCanvas, mAnimation, scLayoutsPath),
       mPanel(mAnimation, mCanvas, mBrowser, mSession), mTitle()
 {
-    mAnimation.restoreSelection(settings.selectedStyle, settings.selectedPose,
-                                settings.selectedStyleName, settings.selectedPoseName);
+    mAnimation.setPlaybackSpeed(settings.playbackSpeed);
+    mAnimation.setPosesByStyle(settings.posesByStyle);
 
     // The command line's request is for the first screen only. Its folder is
     // compared with the stored one before the field changes, from the run-time
@@ -89,6 +89,10 @@ MenuState::MenuState(StateStack& stack, Context& context, const AnimatorSettings
 
     const bool found = buildFileList();
     mSession.searched(found);
+    // After the search: the stored style may be one a sheet's description
+    // brings.
+    mAnimation.restoreSelection(settings.selectedStyle, settings.selectedPose,
+                                settings.selectedStyleName, settings.selectedPoseName);
     if (!found)
         return;
     const std::string name = sheetLaunch::sheetToOpen(
@@ -119,6 +123,8 @@ MenuState::~MenuState()
     settings.selectedFileName = mSession.fileName();
     settings.selectedStyleName = mAnimation.styleName();
     settings.selectedPoseName = mAnimation.poseName();
+    settings.playbackSpeed = mAnimation.playbackSpeed();
+    settings.posesByStyle = mAnimation.posesByStyle();
     settings.write(getContext().config);
 }
 
@@ -169,8 +175,9 @@ void MenuState::updateAnimFrame(bool reset)
 {
     if (reset)
         mAnimation.restart();
-    mCanvas.showCell(mSession.fileName().empty() ? sf::IntRect()
-                                                 : mAnimation.currentCell(mCanvas.getSheetSize()));
+    mCanvas.showFrame(mSession.fileName().empty()
+                          ? FrameRect()
+                          : mAnimation.currentFrame(mCanvas.getSheetSize()));
 }
 
 bool MenuState::buildFileList()

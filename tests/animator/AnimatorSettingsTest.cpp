@@ -20,7 +20,7 @@ TEST(AnimatorSettings, DefaultsFillOnlyWhatIsMissing)
         "background": {"b": 196, "g": 200, "r": 128}, "extra": [1], "filePath": "mine",
         "filterText": "", "frameSpeed": 6, "selectedFile": 0, "selectedPose": 7,
         "selectedStyle": 0, "skipLogos": false, "zoomLevel": 2, "selectedFileName": "",
-        "selectedStyleName": "", "selectedPoseName": ""})"));
+        "selectedStyleName": "", "selectedPoseName": "", "playbackSpeed": 100})"));
 
     const AnimatorSettings read = AnimatorSettings::read(config);
     EXPECT_EQ(read.filePath, "mine");

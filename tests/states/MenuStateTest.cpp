@@ -133,7 +133,8 @@ TEST_F(MenuStateTest, DestructorStoresItsNineKeys)
         "background": {"b": 196, "g": 200, "r": 128}, "filePath": "never/searched",
         "filterText": "a", "frameSpeed": 9, "selectedFile": 42, "selectedPose": 0,
         "selectedStyle": 1, "skipLogos": true, "zoomLevel": 2, "unknown": "kept",
-        "selectedFileName": "", "selectedStyleName": "Wide", "selectedPoseName": "all"})"))
+        "selectedFileName": "", "selectedStyleName": "Wide", "selectedPoseName": "all",
+        "playbackSpeed": 100})"))
         << "an index outside its list is stored back unchanged";
 }
 

@@ -48,6 +48,7 @@ std::string defaultSettingsText(bool skipLogos, bool animatorRan = false)
                        "  \"filePath\": \"textures/examples\",\n"
                        "  \"filterText\": \"\",\n"
                        "  \"frameSpeed\": 6,\n"
+                       "  \"playbackSpeed\": 100,\n"
                        "  \"selectedFile\": 0,\n"
                        "  \"selectedFileName\": \"") +
            name("character_adventurer.png") +
@@ -586,6 +587,7 @@ TEST(ProgramStartup, RestoresMissingSettingsAndKeepsEverythingElse)
               "      null\n"
               "    ]\n"
               "  },\n"
+              "  \"playbackSpeed\": 100,\n"
               "  \"selectedFile\": 0,\n"
               "  \"selectedFileName\": \"character_knight.png\",\n"
               "  \"selectedPose\": 3,\n"

@@ -35,6 +35,7 @@ inline nlohmann::json defaultSettings(const nlohmann::json& changes = nlohmann::
     settings[json_pointer(AnimatorSettings::scSelectedFileNameKey)] = "character_adventurer.png";
     settings[json_pointer(AnimatorSettings::scSelectedStyleNameKey)] = "Character";
     settings[json_pointer(AnimatorSettings::scSelectedPoseNameKey)] = "walk_down";
+    settings[json_pointer(AnimatorSettings::scPlaybackSpeedKey)] = defaults.playbackSpeed;
     settings.merge_patch(changes);
     return settings;
 }

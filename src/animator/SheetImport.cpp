@@ -1,0 +1,435 @@
+#include "animator/SheetImport.hpp"
+
+#include "animator/StyleFrames.hpp"
+#include "framework/JsonConversions.hpp"
+
+#include <algorithm>
+#include <cctype>
+#include <climits>
+#include <cmath>
+#include <map>
+#include <stdexcept>
+
+namespace quelvo::sheetImport
+{
+
+namespace
+{
+
+// The file's own order matters (frame names of a hash are in play order), so
+// it is read keeping it.
+using Ordered = nlohmann::ordered_json;
+
+// A member that does not fit: `what` names it as the file writes it.
+struct Misfit : std::runtime_error
+{
+    using std::runtime_error::runtime_error;
+};
+
+std::string kindOf(const Ordered& value)
+{
+    if (value.is_null())
+        return "null";
+    const std::string name = value.type_name();
+    return (name == "array" || name == "object" ? "an " : "a ") + name;
+}
+
+[[noreturn]] void misfit(const std::string& where, const std::string& problem)
+{
+    throw Misfit("'" + where + "' " + problem);
+}
+
+// The path of member `key` of the value at `where`.
+std::string at(const std::string& where, const char* key)
+{
+    return where.empty() ? std::string(key) : where + "." + key;
+}
+
+const Ordered& member(const Ordered& object, const std::string& where, const char* key)
+{
+    const auto found = object.find(key);
+    if (found == object.end())
+        misfit(at(where, key), "is missing");
+    return *found;
+}
+
+const Ordered& objectAt(const Ordered& object, const std::string& where, const char* key)
+{
+    const Ordered& value = member(object, where, key);
+    if (!value.is_object())
+        misfit(at(where, key), "must be an object, is " + kindOf(value));
+    return value;
+}
+
+int intAt(const Ordered& object, const std::string& where, const char* key, int least = INT_MIN)
+{
+    const Ordered& value = member(object, where, key);
+    if (!value.is_number())
+        misfit(at(where, key), "must be a number, is " + kindOf(value));
+    const double number = value.get<double>();
+    if (number < least || number > INT_MAX)
+        misfit(at(where, key),
+               "must be at least " + std::to_string(least) + ", is " + value.dump());
+    return static_cast<int>(number);
+}
+
+bool flagAt(const Ordered& object, const std::string& where, const char* key)
+{
+    const auto found = object.find(key);
+    if (found == object.end())
+        return false;
+    if (!found->is_boolean())
+        misfit(at(where, key), "must be a boolean, is " + kindOf(*found));
+    return found->get<bool>();
+}
+
+// A frame as both formats write it.
+struct Frame
+{
+    std::string name;
+    std::string where;
+    FrameRect rect;
+    double duration = 0.0; ///< 0 when the file gives none
+};
+
+Frame readFrame(const Ordered& value, const std::string& where)
+{
+    if (!value.is_object())
+        misfit(where, "must be an object, is " + kindOf(value));
+    Frame frame;
+    frame.where = where;
+    const Ordered& rect = objectAt(value, where, "frame");
+    const std::string rectWhere = where + ".frame";
+    const int x = intAt(rect, rectWhere, "x", 0);
+    const int y = intAt(rect, rectWhere, "y", 0);
+    const int w = intAt(rect, rectWhere, "w", 0);
+    const int h = intAt(rect, rectWhere, "h", 0);
+    frame.rect.rotated = flagAt(value, where, "rotated");
+    // A rotated frame gives its upright size; in the sheet its sides swap.
+    frame.rect.source = frame.rect.rotated ? sf::IntRect(x, y, h, w) : sf::IntRect(x, y, w, h);
+    const sf::Vector2i upright = frame.rect.upright();
+    frame.rect.size = upright;
+    const bool trimmed = flagAt(value, where, "trimmed");
+    if (trimmed || value.contains("spriteSourceSize"))
+    {
+        const Ordered& placed = objectAt(value, where, "spriteSourceSize");
+        frame.rect.offset = {intAt(placed, where + ".spriteSourceSize", "x", 0),
+                             intAt(placed, where + ".spriteSourceSize", "y", 0)};
+    }
+    if (trimmed || value.contains("sourceSize"))
+    {
+        const Ordered& whole = objectAt(value, where, "sourceSize");
+        frame.rect.size = {intAt(whole, where + ".sourceSize", "w", 0),
+                           intAt(whole, where + ".sourceSize", "h", 0)};
+    }
+    const auto duration = value.find("duration");
+    if (duration != value.end())
+    {
+        if (!duration->is_number() || !(duration->get<double>() > 0.0) ||
+            !std::isfinite(duration->get<double>()))
+            misfit(where + ".duration",
+                   "must be a positive number, is " +
+                       (duration->is_number() ? duration->dump() : kindOf(*duration)));
+        frame.duration = duration->get<double>();
+    }
+    return frame;
+}
+
+std::vector<Frame> readFrames(const Ordered& document)
+{
+    const Ordered& frames = member(document, "", "frames");
+    std::vector<Frame> read;
+    if (frames.is_object())
+    {
+        for (const auto& entry : frames.items())
+        {
+            read.push_back(readFrame(entry.value(), "frames[\"" + entry.key() + "\"]"));
+            read.back().name = entry.key();
+        }
+    }
+    else if (frames.is_array())
+    {
+        for (std::size_t i = 0; i < frames.size(); ++i)
+        {
+            const std::string where = "frames[" + std::to_string(i) + "]";
+            read.push_back(readFrame(frames[i], where));
+            const auto name = frames[i].find("filename");
+            if (name != frames[i].end() && !name->is_string())
+                misfit(where + ".filename", "must be a string, is " + kindOf(*name));
+            read.back().name =
+                name == frames[i].end() ? std::to_string(i) : name->get<std::string>();
+        }
+    }
+    else
+    {
+        misfit("frames", "must be an object or an array, is " + kindOf(frames));
+    }
+    if (read.empty())
+        misfit("frames", "holds no frames");
+    return read;
+}
+
+// Checks the members of "meta" both formats share; the sheet's size when it
+// gives one (0 x 0 otherwise).
+sf::Vector2i readMeta(const Ordered& document)
+{
+    const auto meta = document.find("meta");
+    if (meta == document.end())
+        return {};
+    if (!meta->is_object())
+        misfit("meta", "must be an object, is " + kindOf(*meta));
+    const auto image = meta->find("image");
+    if (image != meta->end() && !image->is_string())
+        misfit("meta.image", "must be a string, is " + kindOf(*image));
+    if (!meta->contains("size"))
+        return {};
+    const Ordered& size = objectAt(*meta, "meta", "size");
+    return {intAt(size, "meta.size", "w", 0), intAt(size, "meta.size", "h", 0)};
+}
+
+// A frame that reaches past the size the file gives for its sheet.
+void checkInside(const std::vector<Frame>& frames, const sf::Vector2i& size)
+{
+    if (size.x == 0 && size.y == 0)
+        return;
+    for (const Frame& frame : frames)
+    {
+        const sf::IntRect& r = frame.rect.source;
+        if (static_cast<long long>(r.left) + r.width > size.x ||
+            static_cast<long long>(r.top) + r.height > size.y)
+            misfit(frame.where + ".frame", "lies outside meta.size (" + std::to_string(size.x) +
+                                               " x " + std::to_string(size.y) + ")");
+    }
+}
+
+std::string stringAt(const Ordered& object, const std::string& where, const char* key)
+{
+    const Ordered& value = member(object, where, key);
+    if (!value.is_string())
+        misfit(at(where, key), "must be a string, is " + kindOf(value));
+    return value.get<std::string>();
+}
+
+// A pose name not yet among `poses`: a repeated one gets a number.
+std::string freshName(const nlohmann::json& poses, const std::string& name)
+{
+    std::string fresh = name;
+    for (int n = 2; poses.contains(fresh); ++n)
+        fresh = name + " " + std::to_string(n);
+    return fresh;
+}
+
+nlohmann::json styleOf(const std::vector<Frame>& frames)
+{
+    nlohmann::json rects = nlohmann::json::array();
+    for (const Frame& frame : frames)
+        rects.push_back(frameRectJson(frame.rect));
+    return {{"rects", std::move(rects)}, {"poses", nlohmann::json::object()}};
+}
+
+nlohmann::json asepritePoses(const Ordered& document, const std::vector<Frame>& frames)
+{
+    for (const Frame& frame : frames)
+    {
+        if (frame.duration <= 0.0)
+            misfit(frame.where + ".duration", "is missing");
+    }
+    const auto posed = [&](std::size_t from, std::size_t to)
+    {
+        nlohmann::json pose = {{"frames", nlohmann::json::array()},
+                               {"durations", nlohmann::json::array()},
+                               {"loop", true}};
+        for (std::size_t i = from; i <= to; ++i)
+        {
+            pose["frames"].push_back(i);
+            pose["durations"].push_back(frames[i].duration);
+        }
+        return pose;
+    };
+    nlohmann::json poses = nlohmann::json::object();
+    const Ordered* tags = nullptr;
+    if (const auto meta = document.find("meta"); meta != document.end())
+    {
+        if (const auto found = meta->find("frameTags"); found != meta->end())
+            tags = &*found;
+    }
+    if (!tags || (tags->is_array() && tags->empty()))
+    {
+        poses["all"] = posed(0, frames.size() - 1);
+        return poses;
+    }
+    if (!tags->is_array())
+        misfit("meta.frameTags", "must be an array, is " + kindOf(*tags));
+    const int last = static_cast<int>(std::min<std::size_t>(frames.size(), INT_MAX) - 1);
+    for (std::size_t i = 0; i < tags->size(); ++i)
+    {
+        const Ordered& tag = (*tags)[i];
+        const std::string where = "meta.frameTags[" + std::to_string(i) + "]";
+        if (!tag.is_object())
+            misfit(where, "must be an object, is " + kindOf(tag));
+        const std::string name = stringAt(tag, where, "name");
+        const int from = intAt(tag, where, "from", 0);
+        const int to = intAt(tag, where, "to", from);
+        if (from > last)
+            misfit(where + ".from", "is past the last frame (" + std::to_string(last) + ")");
+        if (to > last)
+            misfit(where + ".to", "is past the last frame (" + std::to_string(last) + ")");
+        nlohmann::json pose = posed(static_cast<std::size_t>(from), static_cast<std::size_t>(to));
+        if (tag.contains("direction"))
+        {
+            const std::string direction = stringAt(tag, where, "direction");
+            if (direction != "forward" && direction != "reverse" && direction != "pingpong" &&
+                direction != "pingpong_reverse")
+                misfit(where + ".direction", "is not a direction: \"" + direction + "\"");
+            pose["direction"] = direction;
+        }
+        if (tag.contains("repeat"))
+        {
+            const std::string text = stringAt(tag, where, "repeat");
+            const bool digits =
+                !text.empty() && text.size() < 10 &&
+                std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+            if (!digits)
+                misfit(where + ".repeat", "must be a count, is \"" + text + "\"");
+            // No count, or 0, plays on for ever.
+            if (const int repeat = std::stoi(text); repeat > 0)
+            {
+                pose["loop"] = false;
+                pose["repeat"] = repeat;
+            }
+        }
+        poses[freshName(poses, name)] = std::move(pose);
+    }
+    return poses;
+}
+
+// "walk_01.png" -> "walk": without the extension, trailing digits and the
+// separators before them.
+std::pair<std::string, long long> stemOf(const std::string& name)
+{
+    std::string stem = name;
+    const std::size_t dot = stem.rfind('.');
+    if (dot != std::string::npos && dot > 0)
+        stem.erase(dot);
+    std::size_t end = stem.size();
+    while (end > 0 && std::isdigit(static_cast<unsigned char>(stem[end - 1])))
+        --end;
+    const std::string digits = stem.substr(end, 18);
+    const long long number = digits.empty() ? -1 : std::stoll(digits);
+    while (end > 0 && (stem[end - 1] == '_' || stem[end - 1] == '-' || stem[end - 1] == ' ' ||
+                       stem[end - 1] == '.'))
+        --end;
+    // A name of digits alone keeps them: it has no other stem.
+    return {end == 0 ? stem : stem.substr(0, end), number};
+}
+
+nlohmann::json texturePackerPoses(const Ordered& document, const std::vector<Frame>& frames)
+{
+    nlohmann::json poses = nlohmann::json::object();
+    const auto animations = document.find("animations");
+    if (animations != document.end())
+    {
+        if (!animations->is_object())
+            misfit("animations", "must be an object, is " + kindOf(*animations));
+        std::map<std::string, std::size_t> index;
+        for (std::size_t i = 0; i < frames.size(); ++i)
+            index.emplace(frames[i].name, i);
+        for (const auto& animation : animations->items())
+        {
+            const std::string where = "animations[\"" + animation.key() + "\"]";
+            if (!animation.value().is_array())
+                misfit(where, "must be an array, is " + kindOf(animation.value()));
+            nlohmann::json cells = nlohmann::json::array();
+            for (std::size_t i = 0; i < animation.value().size(); ++i)
+            {
+                const Ordered& name = animation.value()[i];
+                const std::string at = where + "[" + std::to_string(i) + "]";
+                if (!name.is_string())
+                    misfit(at, "must be a string, is " + kindOf(name));
+                const auto found = index.find(name.get<std::string>());
+                if (found == index.end())
+                    misfit(at, "names no frame: \"" + name.get<std::string>() + "\"");
+                cells.push_back(found->second);
+            }
+            poses[animation.key()] = {{"frames", std::move(cells)}, {"loop", true}};
+        }
+        return poses;
+    }
+    // Grouped by stem, each group in the order of the numbers after it.
+    std::map<std::string, std::vector<std::pair<long long, std::size_t>>> groups;
+    for (std::size_t i = 0; i < frames.size(); ++i)
+    {
+        const auto [stem, number] = stemOf(frames[i].name);
+        groups[stem].emplace_back(number, i);
+    }
+    for (auto& [stem, members] : groups)
+    {
+        std::stable_sort(members.begin(), members.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        nlohmann::json cells = nlohmann::json::array();
+        for (const auto& entry : members)
+            cells.push_back(entry.second);
+        poses[stem] = {{"frames", std::move(cells)}, {"loop", true}};
+    }
+    return poses;
+}
+
+bool isAseprite(const Ordered& document)
+{
+    const auto meta = document.find("meta");
+    if (meta == document.end() || !meta->is_object())
+        return false;
+    const auto app = meta->find("app");
+    if (app != meta->end() && app->is_string())
+    {
+        std::string text = app->get<std::string>();
+        std::transform(text.begin(), text.end(), text.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        if (text.find("aseprite") != std::string::npos)
+            return true;
+    }
+    return meta->contains("frameTags");
+}
+
+} // namespace
+
+std::string descriptionNameOf(const std::string& sheetName)
+{
+    const std::size_t dot = sheetName.rfind('.');
+    if (dot == std::string::npos || dot == 0)
+        return "";
+    return sheetName.substr(0, dot) + ".json";
+}
+
+nlohmann::json importDescription(const std::string& fileName, const std::string& sheetName,
+                                 const std::string& text)
+{
+    nlohmann::json style;
+    try
+    {
+        const Ordered document = Ordered::parse(text);
+        if (!document.is_object())
+            throw Misfit("must be an object, is " + kindOf(document));
+        const sf::Vector2i size = readMeta(document);
+        const bool aseprite = isAseprite(document);
+        const std::vector<Frame> frames = readFrames(document);
+        checkInside(frames, size);
+        style = styleOf(frames);
+        style["poses"] =
+            aseprite ? asepritePoses(document, frames) : texturePackerPoses(document, frames);
+    }
+    catch (const std::exception& error)
+    {
+        // Parse errors come with the library's code in front: "[json.exception.parse_error.101]".
+        std::string message = error.what();
+        const std::size_t code = message.find("] ");
+        if (message.rfind("[json.exception.", 0) == 0 && code != std::string::npos)
+            message = message.substr(code + 2);
+        style = {{"importProblem", fileName + ": " + message}};
+    }
+    style["image"] = sheetName;
+    style["source"] = fileName;
+    return style;
+}
+
+} // namespace quelvo::sheetImport
