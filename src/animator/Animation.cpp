@@ -272,6 +272,14 @@ std::string Animation::unplayableNote() const
     return mNote;
 }
 
+std::vector<int> Animation::poseCells() const
+{
+    std::vector<int> cells;
+    for (std::size_t i = 0; i < mFrameCount; ++i)
+        cells.push_back(cellOf(pose(), i));
+    return cells;
+}
+
 std::size_t Animation::frameCount() const
 {
     return mFrameCount;

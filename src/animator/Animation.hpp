@@ -139,6 +139,8 @@ public:
     /// Entries of the selected pose's "frames"; 0 without a pose.
     std::size_t frameCount() const;
     int frame() const { return mFrame; }
+    /// The selected pose's cell numbers in order; empty without frames.
+    std::vector<int> poseCells() const;
     bool isPaused() const { return mPaused; }
     int frameSpeed() const { return mFrameSpeed; }
     /// Time gathered towards the next frame: seconds under Frame Speed,

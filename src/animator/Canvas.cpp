@@ -1,5 +1,7 @@
 #include "animator/Canvas.hpp"
 
+#include "animator/SheetOverview.hpp"
+
 #include <SFML/Graphics/RenderTarget.hpp>
 #include <SFML/Graphics/Vertex.hpp>
 
@@ -131,6 +133,15 @@ void Canvas::showFrame(const FrameRect& frame)
                       std::floor(bounds.top + bounds.height * 0.5f));
 }
 
+void Canvas::setOverview(const SheetOverview* overview)
+{
+    const std::uint64_t revision = overview ? overview->revision() : 0;
+    if (overview != mOverview || revision != mOverviewRevision)
+        touch();
+    mOverview = overview;
+    mOverviewRevision = revision;
+}
+
 void Canvas::draw(sf::RenderTarget& target, sf::RenderStates states) const
 {
     // The canvas is drawn straight into its corner of the target: going
@@ -145,6 +156,15 @@ void Canvas::draw(sf::RenderTarget& target, sf::RenderStates states) const
     sf::View canvas = mView;
     canvas.setViewport(
         sf::FloatRect(0.f, 0.f, width / area.x, static_cast<float>(scHeight) / area.y));
+    if (mOverview)
+    {
+        // The overview works in the canvas's own pixels.
+        sf::View pixels(sf::FloatRect(0.f, 0.f, width, static_cast<float>(scHeight)));
+        pixels.setViewport(canvas.getViewport());
+        target.setView(pixels);
+        mOverview->drawOver(target, states, mSheet);
+        return;
+    }
     target.setView(canvas);
     target.draw(mSprite, states);
 }

@@ -16,6 +16,8 @@
 namespace quelvo
 {
 
+class SheetOverview;
+
 /// The 960 x 720 canvas at the target's top-left corner: the background,
 /// and one cell of the sheet centred and magnified by the zoom level. The
 /// rest of the target to its right is filled with the window colour, behind
@@ -56,6 +58,7 @@ public:
     /// Replaces the sheet with `texture`, which is left with the old one.
     void swapSheet(sf::Texture& texture);
     sf::Vector2u getSheetSize() const { return mSheet.getSize(); }
+    const sf::Texture& getSheet() const { return mSheet; }
 
     /// Shows `cell` of the sheet centred on the canvas; an empty one shows
     /// only the background.
@@ -65,6 +68,11 @@ public:
     /// Shows `frame` upright at its place in its frame, the frame's centre on
     /// the canvas centre; a grid cell shows exactly as showCell shows it.
     void showFrame(const FrameRect& frame);
+
+    /// Shows `overview` (which must outlive its use here) in place of the
+    /// cell, or the cell again for null. Called every step: a new revision of
+    /// the overview is a change of the picture.
+    void setOverview(const SheetOverview* overview);
 
     const sf::View& getView() const { return mView; }
     /// The shown cell's origin: its centre, rounded down.
@@ -86,6 +94,8 @@ private:
     sf::Color mBackground;
     sf::Texture mSheet;
     sf::Sprite mSprite;
+    const SheetOverview* mOverview = nullptr;
+    std::uint64_t mOverviewRevision = 0;
     std::uint64_t mRevision = 0;
 };
 

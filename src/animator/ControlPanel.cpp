@@ -2,7 +2,9 @@
 
 #include "animator/Animation.hpp"
 #include "animator/Canvas.hpp"
+#include "animator/LayoutEditor.hpp"
 #include "animator/SheetBrowser.hpp"
+#include "animator/SheetOverview.hpp"
 #include "animator/SheetSession.hpp"
 
 #include <imgui.h>
@@ -119,6 +121,8 @@ void ControlPanel::update()
         drawFilesSection();
     }
 
+    if (mEditor)
+        mEditor->drawPopups();
     ImGui::End();
 }
 
@@ -136,6 +140,13 @@ void ControlPanel::drawViewSection()
     {
         mCanvas.setBackground(sf::Color(toByte(mBackgroundEdit[0]), toByte(mBackgroundEdit[1]),
                                         toByte(mBackgroundEdit[2])));
+    }
+
+    if (mOverview)
+    {
+        bool shown = mOverview->isShown();
+        if (ImGui::Checkbox("Sheet", &shown))
+            mOverview->setShown(shown);
     }
 
     ImGui::Spacing();
@@ -199,6 +210,9 @@ void ControlPanel::drawAnimationSection()
         if (ImGui::InputInt(label, &playbackSpeed, 10, 100))
             mAnimation.setPlaybackSpeed(std::max(0, playbackSpeed));
     }
+
+    if (mEditor)
+        mEditor->draw();
 
     ImGui::Spacing();
     ImGui::Spacing();

@@ -9,7 +9,9 @@ namespace quelvo
 
 class Animation;
 class Canvas;
+class LayoutEditor;
 class SheetBrowser;
+class SheetOverview;
 class SheetSession;
 
 /// The panel right of the canvas, drawn into the current UI frame: the View
@@ -26,6 +28,14 @@ public:
     ControlPanel(Animation& animation, Canvas& canvas, SheetBrowser& browser,
                  SheetSession& session);
 
+    /// Adds the Sheet view's checkbox to the View section and the layout
+    /// editor to the Animation section; both must outlive the panel.
+    void attachLayoutTools(SheetOverview& overview, LayoutEditor& editor)
+    {
+        mOverview = &overview;
+        mEditor = &editor;
+    }
+
     /// Builds the panel's widgets for this UI frame and acts on them.
     void update();
 
@@ -41,6 +51,8 @@ private:
     Canvas& mCanvas;
     SheetBrowser& mBrowser;
     SheetSession& mSession;
+    SheetOverview* mOverview = nullptr;
+    LayoutEditor* mEditor = nullptr;
     float mBackgroundEdit[3];
     sf::Texture mPlayTexture;
     sf::Texture mPauseTexture;

@@ -224,6 +224,9 @@ void LayoutDocument::save(const std::string& path)
 
 void LayoutDocument::diskChanged(nlohmann::json onDisk)
 {
+    // Its own save read back, or a save of the same values: nothing new.
+    if (onDisk == mDisk)
+        return;
     if (isDirty())
     {
         mPending = std::move(onDisk);

@@ -68,7 +68,8 @@ public:
     /// errors, with nothing changed.
     void save(const std::string& path);
 
-    /// The file changed on disk to `onDisk`. Without edits it is taken as is;
+    /// The file changed on disk to `onDisk`; the same values as the document
+    /// last read or saved are no change. Without edits it is taken as is;
     /// with edits it is kept aside (hasConflict()) until keepEdits() or
     /// takeDisk() decides.
     void diskChanged(nlohmann::json onDisk);

@@ -2,9 +2,11 @@
 
 #include "animator/Animation.hpp"
 #include "animator/Canvas.hpp"
+#include "animator/LayoutDocument.hpp"
 #include "animator/SheetBrowser.hpp"
 #include "animator/SheetDescriptions.hpp"
 #include "animator/SheetImport.hpp"
+#include "animator/SheetLayout.hpp"
 #include "framework/Utility.hpp"
 #include "framework/Warning.hpp"
 
@@ -236,7 +238,18 @@ void SheetSession::reloadLayouts()
 {
     try
     {
-        mAnimation.setLayouts(readJson(mLayoutsPath));
+        nlohmann::json layouts = readJson(mLayoutsPath);
+        if (mDocument)
+        {
+            keysOf(layouts);
+            mDocument->diskChanged(std::move(layouts));
+            // With unsaved edits the editor asks first; they play meanwhile.
+            mAnimation.setLayouts(mDocument->edited());
+        }
+        else
+        {
+            mAnimation.setLayouts(std::move(layouts));
+        }
         mLayoutsWatch.loaded();
         mStatus.layouts.clear();
     }

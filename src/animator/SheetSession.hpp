@@ -14,6 +14,7 @@ namespace quelvo
 
 class Animation;
 class Canvas;
+class LayoutDocument;
 class SheetBrowser;
 
 /// What is open and keeping it current: opens sheets (reading on this thread,
@@ -57,6 +58,12 @@ public:
     /// disk only while it belongs to the mounted folder.
     void searched(bool found);
 
+    /// Routes the layout file's reloads through `document` (which must
+    /// outlive the session): the animation plays the document's edited
+    /// layouts, and a reload during unsaved edits waits for the editor's
+    /// choice.
+    void setLayoutDocument(LayoutDocument* document) { mDocument = document; }
+
     /// The open sheet's name; empty before one has been opened.
     const std::string& fileName() const { return mFileName; }
 
@@ -76,6 +83,7 @@ private:
     SheetBrowser& mBrowser;
     Canvas& mCanvas;
     Animation& mAnimation;
+    LayoutDocument* mDocument = nullptr;
     std::string mLayoutsPath;
     SheetDecoder mDecoder;
     // The decode waiting is a reload of the open sheet, not a new pick.

@@ -7,6 +7,8 @@
 #include "framework/StateStack.hpp"
 #include "framework/Utility.hpp"
 
+#include <imgui.h>
+
 #include <SFML/Window/Event.hpp>
 
 #include <algorithm>
@@ -69,8 +71,12 @@ MenuState::MenuState(StateStack& stack, Context& context, const AnimatorSettings
       mBrowser(settings.filePath, settings.filterText, settings.selectedFile),
       mAnimation(readLayouts(), settings.frameSpeed),
       mSession(mBrowser, mCanvas, mAnimation, scLayoutsPath),
-      mPanel(mAnimation, mCanvas, mBrowser, mSession), mTitle()
+      mPanel(mAnimation, mCanvas, mBrowser, mSession), mTitle(), mOverview(),
+      mDocument(mAnimation.getLayouts()),
+      mEditor(mDocument, mAnimation, mCanvas, mSession, scLayoutsPath)
 {
+    mSession.setLayoutDocument(&mDocument);
+    mPanel.attachLayoutTools(mOverview, mEditor);
     mAnimation.setPlaybackSpeed(settings.playbackSpeed);
     mAnimation.setPosesByStyle(settings.posesByStyle);
 
@@ -131,11 +137,84 @@ MenuState::~MenuState()
 bool MenuState::handleEvent(const sf::Event& event)
 {
     if (event.type == sf::Event::Closed)
-        requestStackClear();
+    {
+        // Unsaved layout edits are asked about first.
+        if (mEditor.mayClose())
+            requestStackClear();
+    }
+    else if (handleOverviewEvent(event))
+        return false;
     else if (event.type == sf::Event::MouseWheelScrolled &&
              Canvas::contains(event.mouseWheelScroll.x, event.mouseWheelScroll.y))
         mCanvas.zoomByWheel(event.mouseWheelScroll.delta);
     return false;
+}
+
+bool MenuState::handleOverviewEvent(const sf::Event& event)
+{
+    const ImGuiIO& io = ImGui::GetIO();
+    if (event.type == sf::Event::KeyPressed && event.key.code == sf::Keyboard::S &&
+        !io.WantCaptureKeyboard)
+    {
+        mOverview.setShown(!mOverview.isShown());
+        return true;
+    }
+    if (!mOverview.isShown())
+        return false;
+    switch (event.type)
+    {
+    case sf::Event::MouseWheelScrolled:
+        if (!Canvas::contains(event.mouseWheelScroll.x, event.mouseWheelScroll.y))
+            return false;
+        mOverview.zoomByWheel(event.mouseWheelScroll.delta);
+        return true;
+    case sf::Event::MouseButtonPressed:
+        if (event.mouseButton.button != sf::Mouse::Left || io.WantCaptureMouse ||
+            !Canvas::contains(event.mouseButton.x, event.mouseButton.y))
+            return false;
+        mPressed = true;
+        mDragged = false;
+        mPressedAt = mDraggedTo = {event.mouseButton.x, event.mouseButton.y};
+        return true;
+    case sf::Event::MouseMoved:
+    {
+        if (!mPressed)
+            return false;
+        const sf::Vector2i to(event.mouseMove.x, event.mouseMove.y);
+        // A few pixels of wobble is still a click.
+        const sf::Vector2i moved = to - mPressedAt;
+        mDragged = mDragged || std::abs(moved.x) > 3 || std::abs(moved.y) > 3;
+        if (mDragged)
+        {
+            mOverview.dragBy(to - mDraggedTo);
+            mDraggedTo = to;
+        }
+        return true;
+    }
+    case sf::Event::MouseButtonReleased:
+        if (!mPressed || event.mouseButton.button != sf::Mouse::Left)
+            return false;
+        mPressed = false;
+        if (!mDragged)
+            mEditor.cellClicked(mOverview.cellAt(mPressedAt));
+        return true;
+    default:
+        return false;
+    }
+}
+
+void MenuState::showOverview()
+{
+    if (!mOverview.isShown())
+    {
+        mCanvas.setOverview(nullptr);
+        return;
+    }
+    // The style's cells as the sheet is cut, and the pose's in play order.
+    const sf::Vector2u size = mCanvas.getSheetSize();
+    mOverview.show(size, cellRectsOf(mAnimation.styleNamed(mAnimation.styleName()), size),
+                   mAnimation.poseCells());
+    mCanvas.setOverview(&mOverview);
 }
 
 bool MenuState::update(const sf::Time& dt)
@@ -144,6 +223,9 @@ bool MenuState::update(const sf::Time& dt)
     mSession.update(dt);
     updateAnim(dt);
     updateAnimFrame(false);
+    showOverview();
+    if (mEditor.closeAnswered())
+        requestStackClear();
 
     // Setting the title costs a round of window-system calls; only a change
     // is worth one.

@@ -3,7 +3,10 @@
 #include "animator/Animation.hpp"
 #include "animator/Canvas.hpp"
 #include "animator/ControlPanel.hpp"
+#include "animator/LayoutDocument.hpp"
+#include "animator/LayoutEditor.hpp"
 #include "animator/SheetBrowser.hpp"
+#include "animator/SheetOverview.hpp"
 #include "animator/SheetSession.hpp"
 #include "framework/State.hpp"
 
@@ -57,6 +60,7 @@ public:
     const Canvas& getCanvas() const { return mCanvas; }
     SheetBrowser& getBrowser() { return mBrowser; }
     const ControlPanel& getPanel() const { return mPanel; }
+    SheetOverview& getOverview() { return mOverview; }
 
 private:
     MenuState(StateStack& stack, Context& context, const AnimatorSettings& settings);
@@ -64,6 +68,8 @@ private:
     void updateAnim(const sf::Time& dt);
     void updateAnimFrame(bool reset);
     bool buildFileList();
+    bool handleOverviewEvent(const sf::Event& event);
+    void showOverview();
 
     Canvas mCanvas;
     SheetBrowser mBrowser;
@@ -71,6 +77,14 @@ private:
     SheetSession mSession;
     ControlPanel mPanel;
     std::string mTitle;
+    SheetOverview mOverview;
+    LayoutDocument mDocument;
+    LayoutEditor mEditor;
+    // A press on the Sheet view: where, and whether it has become a drag.
+    bool mPressed = false;
+    bool mDragged = false;
+    sf::Vector2i mPressedAt;
+    sf::Vector2i mDraggedTo;
 };
 
 } // namespace quelvo

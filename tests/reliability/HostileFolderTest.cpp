@@ -1,6 +1,7 @@
 // The sheet folder and its path as a user can make them hostile through the panel: a folder of a
 // hundred thousand names, and a path typed in non-ASCII text up to the field's last byte.
 #include "reliability/ReliabilitySupport.hpp"
+#include "support/PanelMap.hpp"
 
 #include <gtest/gtest.h>
 
@@ -19,10 +20,10 @@ namespace fs = std::filesystem;
 using nlohmann::json;
 
 // Panel places (window coordinates) with the default style.
-const sf::Vector2i scPathField(1075, 341);
-const sf::Vector2i scSearchButton(1019, 367);
-const sf::Vector2i scFilterField(1075, 401);
-const sf::Vector2i scFirstListItem(1075, 427);
+const sf::Vector2i scPathField = panelPoint("Files Path");
+const sf::Vector2i scSearchButton = panelPoint("Search Files");
+const sf::Vector2i scFilterField = panelPoint("Filter##Files Filter");
+const sf::Vector2i scFirstListItem = panelPoint("##Files List:first");
 
 void click(const ProgramRun& run, sf::Vector2i at)
 {

@@ -103,7 +103,7 @@ TEST_F(InitStateTest, DefaultsEveryKeyInOrderAndAttachesTheUi)
         "background": {"b": 196, "g": 200, "r": 128}, "filePath": "textures/examples",
         "filterText": "", "frameSpeed": 6, "selectedFile": 0, "selectedPose": 7,
         "selectedStyle": 0, "skipLogos": false, "zoomLevel": 4, "selectedFileName": "",
-        "selectedStyleName": "", "selectedPoseName": ""})");
+        "selectedStyleName": "", "selectedPoseName": "", "playbackSpeed": 100})");
     EXPECT_EQ(context->config.getJson(), expected);
 }
 
