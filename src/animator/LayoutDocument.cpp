@@ -58,6 +58,15 @@ std::string LayoutDocument::addStyle(const std::string& name, int cols, int rows
     return "";
 }
 
+std::string LayoutDocument::addStyle(const std::string& name, nlohmann::json value)
+{
+    if (std::string problem = nameProblem(name); !problem.empty())
+        return problem;
+    mEdited[name] = std::move(value);
+    mTouched.insert(name);
+    return "";
+}
+
 std::string LayoutDocument::renameStyle(const std::string& from, const std::string& to)
 {
     if (!mEdited.contains(from))

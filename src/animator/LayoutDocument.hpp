@@ -34,6 +34,8 @@ public:
 
     /// A new grid style of `cols` x `rows` (each at least 1) without poses.
     std::string addStyle(const std::string& name, int cols, int rows);
+    /// A new style holding `value` as it is (a copy of an imported one).
+    std::string addStyle(const std::string& name, nlohmann::json value);
     std::string renameStyle(const std::string& from, const std::string& to);
     void removeStyle(const std::string& name);
     /// Sets the grid of a style, each count at least 1 (smaller ones are raised).

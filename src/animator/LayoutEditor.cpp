@@ -4,6 +4,7 @@
 #include "animator/Canvas.hpp"
 #include "animator/GridGuess.hpp"
 #include "animator/LayoutDocument.hpp"
+#include "animator/SheetImport.hpp"
 #include "animator/SheetSession.hpp"
 #include "animator/TextFilter.hpp"
 
@@ -97,9 +98,15 @@ void LayoutEditor::drawStyle()
     if (!editable())
     {
         const nlohmann::json& played = mAnimation.styleNamed(style);
-        if (played.is_object() && played.contains("source"))
-            noteLine("This style is read from " + played.value("source", std::string()) +
-                     " and cannot be edited here.");
+        if (!played.is_object() || !played.contains("source"))
+            return;
+        noteLine("This style is read from " + played.value("source", std::string()) +
+                 " and cannot be edited here.");
+        const nlohmann::json grid = sheetImport::gridStyleOf(played, mCanvas.getSheetSize());
+        if (grid.is_null())
+            noteLine("Its frames do not form a grid.");
+        else if (ImGui::Button("Copy to Layouts"))
+            copyToLayouts(style, grid);
         return;
     }
     ImGui::SameLine();
@@ -171,6 +178,20 @@ void LayoutEditor::drawPose()
         edited();
     }
     noteLine("Click cells in the Sheet view to add them to the pose.");
+}
+
+void LayoutEditor::copyToLayouts(const std::string& style, const nlohmann::json& grid)
+{
+    // A name of its own: the imported style keeps its own.
+    std::string name = style + " copy";
+    for (int n = 2; !mDocument.nameProblem(name).empty(); ++n)
+        name = style + " copy " + std::to_string(n);
+    mProblem = mDocument.addStyle(name, grid);
+    if (!mProblem.empty())
+        return;
+    edited();
+    if (const int index = indexOf(mAnimation.styles(), name); index >= 0)
+        mAnimation.pickStyle(index);
 }
 
 void LayoutEditor::startNaming(Naming naming, const std::string& current)

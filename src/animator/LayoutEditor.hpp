@@ -1,5 +1,7 @@
 #pragma once
 
+#include <nlohmann/json.hpp>
+
 #include <string>
 
 namespace quelvo
@@ -57,6 +59,7 @@ private:
     void drawQuestions();
     void startNaming(Naming naming, const std::string& current);
     void applyName();
+    void copyToLayouts(const std::string& style, const nlohmann::json& grid);
     void edited();
     void save();
     bool editable() const;

@@ -401,6 +401,47 @@ std::string descriptionNameOf(const std::string& sheetName)
     return sheetName.substr(0, dot) + ".json";
 }
 
+nlohmann::json gridStyleOf(const nlohmann::json& style, const sf::Vector2u& sheetSize)
+{
+    if (!hasFrameRects(style) || !frameRectsProblem("", style).empty() || style.at("rects").empty())
+        return nullptr;
+    const nlohmann::json& rects = style.at("rects");
+    const FrameRect first = frameOf(style, sheetSize, 0);
+    const sf::Vector2i cell(first.source.width, first.source.height);
+    if (cell.x < 1 || cell.y < 1 || sheetSize.x % static_cast<unsigned int>(cell.x) != 0 ||
+        sheetSize.y % static_cast<unsigned int>(cell.y) != 0)
+        return nullptr;
+    const int cols = static_cast<int>(sheetSize.x) / cell.x;
+    const int rows = static_cast<int>(sheetSize.y) / cell.y;
+    std::vector<int> cells;
+    for (std::size_t i = 0; i < rects.size(); ++i)
+    {
+        const FrameRect frame = frameOf(style, sheetSize, static_cast<int>(i));
+        const sf::IntRect& r = frame.source;
+        if (frame.rotated || frame.offset != sf::Vector2i() || frame.size != cell ||
+            r.width != cell.x || r.height != cell.y || r.left % cell.x != 0 ||
+            r.top % cell.y != 0 || r.left / cell.x >= cols || r.top / cell.y >= rows)
+            return nullptr;
+        cells.push_back(r.top / cell.y * cols + r.left / cell.x);
+    }
+    nlohmann::json grid = {{"cols", cols}, {"rows", rows}, {"poses", nlohmann::json::object()}};
+    for (const auto& pose : style.at("poses").items())
+    {
+        nlohmann::json copied = pose.value();
+        if (!copied.is_object() || !copied.contains("frames") || !copied["frames"].is_array())
+            return nullptr;
+        for (nlohmann::json& frame : copied["frames"])
+        {
+            const int index = frame.is_number() ? frame.get<int>() : -1;
+            if (index < 0 || static_cast<std::size_t>(index) >= cells.size())
+                return nullptr;
+            frame = cells[static_cast<std::size_t>(index)];
+        }
+        grid["poses"][pose.key()] = std::move(copied);
+    }
+    return grid;
+}
+
 nlohmann::json importDescription(const std::string& fileName, const std::string& sheetName,
                                  const std::string& text)
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <SFML/System/Vector2.hpp>
 #include <nlohmann/json.hpp>
 
 #include <string>
@@ -41,5 +42,12 @@ std::string descriptionNameOf(const std::string& sheetName);
 /// throws.
 nlohmann::json importDescription(const std::string& fileName, const std::string& sheetName,
                                  const std::string& text);
+
+/// The grid style the frames of an imported `style` form on a sheet of
+/// `sheetSize` pixels: every frame untrimmed, upright and of one size that
+/// divides the sheet, at a multiple of that size. Its poses keep their
+/// frames (as cell numbers), durations, direction, repeat and loop. Null when
+/// they form no grid.
+nlohmann::json gridStyleOf(const nlohmann::json& style, const sf::Vector2u& sheetSize);
 
 } // namespace quelvo::sheetImport

@@ -220,3 +220,20 @@ TEST(SheetImport, DescriptionNamesAndLayoutStylesWinOverImportedOnes)
     EXPECT_EQ(animation.styleName(), "zed");
     EXPECT_EQ(animation.getLayouts().size(), 1u) << "the layout document stays the file's";
 }
+
+TEST(SheetImport, FramesOnOneGridCopyToAGridStyle)
+{
+    const json array = importDescription("a.json", "a.png", scAsepriteArray);
+    // On a 32 x 32 sheet the two 16 x 16 frames are cells 0 and 1 of a 2 x 2 grid.
+    EXPECT_EQ(gridStyleOf(array, {32, 32}), json::parse(R"({"cols": 2, "rows": 2, "poses": {
+        "all": {"frames": [0, 1], "durations": [100, 250], "loop": true}}})"));
+
+    const json tagged = importDescription("hero.json", "hero.png", scAsepriteHash);
+    EXPECT_TRUE(gridStyleOf(tagged, {64, 16}).is_null()) << "a trimmed frame is no cell";
+    EXPECT_TRUE(gridStyleOf(array, {40, 16}).is_null()) << "16 does not divide 40";
+    const json rotated = importDescription(
+        "r.json", "r.png",
+        R"({"frames": [{"frame": {"x": 0, "y": 0, "w": 16, "h": 16}, "rotated": true}]})");
+    EXPECT_TRUE(gridStyleOf(rotated, {32, 32}).is_null());
+    EXPECT_TRUE(gridStyleOf(importDescription("b.json", "b.png", "[]"), {32, 32}).is_null());
+}

@@ -163,5 +163,50 @@ TEST_F(ProgramSheetImport, ItsStyleFollowsItsJsonAndAMistakeIsNamed)
     EXPECT_GT(counts['g'], 4 * counts['r']) << "red " << counts['r'] << ", green " << counts['g'];
 }
 
+TEST(ProgramSheetImportPacked, ARotatedTrimmedFrameIsDrawnUprightAtItsPlace)
+{
+    // Upright the frame is 8 x 4, red on its left half, blue on its right, placed at (8, 4) in
+    // a whole frame of 16 x 8. TexturePacker stored it turned a quarter clockwise: a 4 x 8
+    // region, red above blue.
+    ProgramRun run;
+    sf::Image image;
+    image.create(16, 16, sf::Color::Transparent);
+    for (unsigned y = 0; y < 8; ++y)
+        for (unsigned x = 0; x < 4; ++x)
+            image.setPixel(x, y, y < 4 ? scColors.at('r') : scColors.at('b'));
+    fs::create_directories(run.path("sheets"));
+    ASSERT_TRUE(image.saveToFile(run.path("sheets/pack.png").string()));
+    run.writeFile("sheets/pack.json", R"({
+      "frames": {"arrow.png": {"frame": {"x": 0, "y": 0, "w": 8, "h": 4}, "rotated": true,
+        "trimmed": true, "spriteSourceSize": {"x": 8, "y": 4, "w": 8, "h": 4},
+        "sourceSize": {"w": 16, "h": 8}}},
+      "meta": {"app": "https://www.codeandweb.com/texturepacker", "image": "pack.png",
+               "size": {"w": 16, "h": 16}}
+    })");
+    run.writeFile(
+        "json/config.json",
+        defaultSettings({{"filePath", "sheets"}, {"selectedFileName", "pack.png"}}).dump());
+    run.start();
+    ASSERT_TRUE(run.waitForWindow()) << run.standardError();
+    ASSERT_TRUE(run.waitForTitle("Murvane - pack.png", scWait)) << run.title();
+
+    // At zoom 4 the whole frame spans (448, 344) to (512, 376); the image its bottom-right
+    // quarter: red from x 480, blue from x 496, y 360 to 376.
+    const auto at = [&](int x, int y) { return run.capture().getPixel(x, y); };
+    ASSERT_TRUE(waitFor([&] { return colorNear(at(488, 368), scColors.at('r')); }, scWait))
+        << "the frame never showed";
+    const sf::Image shot = run.capture();
+    run.saveCapture(run.path("packed.png"));
+    EXPECT_TRUE(colorNear(shot.getPixel(482, 362), scColors.at('r')));
+    EXPECT_TRUE(colorNear(shot.getPixel(494, 374), scColors.at('r')));
+    EXPECT_TRUE(colorNear(shot.getPixel(498, 362), scColors.at('b')));
+    EXPECT_TRUE(colorNear(shot.getPixel(510, 374), scColors.at('b')));
+    // Nothing outside it: the trimmed-away part and beyond.
+    for (const sf::Vector2i& p :
+         {sf::Vector2i(478, 368), sf::Vector2i(514, 368), sf::Vector2i(488, 358),
+          sf::Vector2i(488, 378), sf::Vector2i(450, 346)})
+        EXPECT_TRUE(colorNear(shot.getPixel(p.x, p.y), scBackground)) << p.x << ',' << p.y;
+}
+
 } // namespace
 } // namespace quelvo::test
