@@ -7,6 +7,7 @@
 #include "animator/SheetImport.hpp"
 #include "animator/SheetSession.hpp"
 #include "animator/TextFilter.hpp"
+#include "framework/JsonConversions.hpp"
 
 #include <SFML/Graphics/Image.hpp>
 #include <imgui.h>
@@ -21,9 +22,6 @@ namespace
 {
 
 const char* const scNamePopup = "Name##LayoutEditor";
-const char* const scDeletePopup = "Delete?##LayoutEditor";
-const char* const scClosePopup = "Unsaved Layout##LayoutEditor";
-const char* const scConflictPopup = "Layout File Changed##LayoutEditor";
 
 void noteLine(const std::string& text)
 {
@@ -120,8 +118,8 @@ void LayoutEditor::drawStyle()
     }
 
     const nlohmann::json& value = mDocument.edited().at(style);
-    int cols = value.at("cols").get<int>();
-    int rows = value.at("rows").get<int>();
+    int cols = fromJson<int>(value.at("cols"));
+    int rows = fromJson<int>(value.at("rows"));
     const bool colsChanged = ImGui::InputInt("Cols", &cols);
     const bool rowsChanged = ImGui::InputInt("Rows", &rows);
     if (colsChanged || rowsChanged)
@@ -171,7 +169,9 @@ void LayoutEditor::drawPose()
     }
     const nlohmann::json& poses = mDocument.edited().at(style).at("poses");
     const auto value = poses.find(pose);
-    bool loop = value != poses.end() && value->is_object() && value->value("loop", false);
+    const bool boolean = value != poses.end() && value->is_object() && value->contains("loop") &&
+                         value->at("loop").is_boolean();
+    bool loop = boolean && value->at("loop").get<bool>();
     if (ImGui::Checkbox("Loop", &loop))
     {
         mDocument.setLoop(style, pose, loop);
@@ -318,82 +318,6 @@ bool LayoutEditor::mayClose()
         return true;
     mAskClose = true;
     return false;
-}
-
-void LayoutEditor::drawQuestions()
-{
-    if (mAskDelete)
-    {
-        ImGui::OpenPopup(scDeletePopup);
-        mAskDelete = false;
-    }
-    if (ImGui::BeginPopupModal(scDeletePopup, nullptr, ImGuiWindowFlags_AlwaysAutoResize))
-    {
-        const std::string& style = mAnimation.styleName();
-        const std::string& pose = mAnimation.poseName();
-        ImGui::Text("Delete the %s '%s'?", mDeletePose ? "pose" : "style",
-                    (mDeletePose ? pose : style).c_str());
-        if (ImGui::Button("Delete##Confirm"))
-        {
-            if (mDeletePose)
-                mDocument.removePose(style, pose);
-            else
-                mDocument.removeStyle(style);
-            edited();
-            ImGui::CloseCurrentPopup();
-        }
-        ImGui::SameLine();
-        if (ImGui::Button("Cancel##Delete"))
-            ImGui::CloseCurrentPopup();
-        ImGui::EndPopup();
-    }
-
-    if (mAskClose)
-    {
-        ImGui::OpenPopup(scClosePopup);
-        mAskClose = false;
-    }
-    if (ImGui::BeginPopupModal(scClosePopup, nullptr, ImGuiWindowFlags_AlwaysAutoResize))
-    {
-        ImGui::TextUnformatted("The layout has unsaved changes.");
-        if (ImGui::Button("Save##Close"))
-        {
-            save();
-            mCloseAnswered = !mDocument.isDirty();
-            ImGui::CloseCurrentPopup();
-        }
-        ImGui::SameLine();
-        if (ImGui::Button("Discard##Close"))
-        {
-            mCloseAnswered = true;
-            ImGui::CloseCurrentPopup();
-        }
-        ImGui::SameLine();
-        if (ImGui::Button("Cancel##Close"))
-            ImGui::CloseCurrentPopup();
-        ImGui::EndPopup();
-    }
-
-    if (mDocument.hasConflict() && !ImGui::IsPopupOpen(scConflictPopup))
-        ImGui::OpenPopup(scConflictPopup);
-    if (ImGui::BeginPopupModal(scConflictPopup, nullptr, ImGuiWindowFlags_AlwaysAutoResize))
-    {
-        ImGui::TextUnformatted("The layout file changed on disk while it has unsaved changes.");
-        if (ImGui::Button("Keep My Changes"))
-        {
-            mDocument.keepEdits();
-            edited();
-            ImGui::CloseCurrentPopup();
-        }
-        ImGui::SameLine();
-        if (ImGui::Button("Take the File"))
-        {
-            mDocument.takeDisk();
-            edited();
-            ImGui::CloseCurrentPopup();
-        }
-        ImGui::EndPopup();
-    }
 }
 
 } // namespace quelvo

@@ -2,6 +2,7 @@
 
 #include "animator/SheetImportFrames.hpp"
 #include "animator/StyleFrames.hpp"
+#include "framework/JsonConversions.hpp"
 
 #include <algorithm>
 #include <cctype>
@@ -237,7 +238,7 @@ nlohmann::json gridStyleOf(const nlohmann::json& style, const sf::Vector2u& shee
             return nullptr;
         for (nlohmann::json& frame : copied["frames"])
         {
-            const int index = frame.is_number() ? frame.get<int>() : -1;
+            const int index = frame.is_number() ? fromJson<int>(frame) : -1;
             if (index < 0 || static_cast<std::size_t>(index) >= cells.size())
                 return nullptr;
             frame = cells[static_cast<std::size_t>(index)];

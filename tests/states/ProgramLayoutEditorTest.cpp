@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <thread>
 
 namespace quelvo::test
 {
@@ -173,6 +174,39 @@ TEST(ProgramLayoutEditor, APoseBuiltByClickingCellsIsSavedAndPlaysAfterARestart)
     const std::string replay = sample(again, 1.5);
     EXPECT_EQ(replay.find_first_not_of("br"), std::string::npos) << replay;
     EXPECT_NE(replay.find("brb"), std::string::npos) << replay;
+}
+
+TEST(ProgramLayoutEditor, AFileChangedUnderUnsavedEditsAsksWhichToKeep)
+{
+    ProgramRun run;
+    writeTree(run);
+    run.start();
+    ASSERT_TRUE(run.waitForWindow()) << run.standardError();
+    ASSERT_TRUE(run.waitForTitle("Murvane - strip.png", scWait)) << run.title();
+    clickAt(run, panelPoint("Edit Layout"));
+    clickAt(run, {1033, 345}); // New Style
+    run.typeText("Mine\n");
+    run.settle(3);
+
+    // Another program adds a style to the file meanwhile.
+    json newer = json::parse(scLayouts);
+    newer["Added"] = json::parse(R"({"cols": 1, "rows": 1, "poses": {}})");
+    run.writeFile("data/layouts.json", newer.dump(2));
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    run.settle(3);
+    run.saveCapture(run.path("conflict.png"));
+    clickAt(run, {510, 381});  // Keep My Changes
+    clickAt(run, {1017, 515}); // Save
+    ASSERT_TRUE(waitFor(
+        [&]
+        { return json::parse(run.readFile("data/layouts.json").value_or("{}")).contains("Mine"); },
+        scWait));
+    json expected = newer;
+    expected["Mine"] = json::parse(R"({"cols": 4, "rows": 1, "poses": {}})");
+    EXPECT_EQ(json::parse(run.readFile("data/layouts.json").value_or("null")), expected)
+        << "the file's new style and the edit both kept";
+    ASSERT_TRUE(run.requestClose());
+    EXPECT_TRUE(run.waitForExit(Milliseconds(30000)).exitedWith(0)) << run.standardOutput();
 }
 
 TEST(ProgramLayoutEditor, AnInvalidNameIsRefusedWithAReason)
