@@ -20,6 +20,8 @@ constexpr int scCanvasHeight = 720;
 constexpr int scMaxZoom = 16;
 const sf::Color scGridColor(20, 20, 30, 190);
 const sf::Color scPoseColor(255, 215, 0);
+// The box of the current frame, at the canvas's top right.
+const sf::IntRect scFrameBox(scCanvasWidth - 210, 10, 200, 200);
 
 // Floor division, for points left of or above the sheet.
 int floorDiv(int a, int b)
@@ -57,6 +59,14 @@ void SheetOverview::show(const sf::Vector2u& sheetSize, std::vector<sf::IntRect>
     mSheetSize = sheetSize;
     mCells = std::move(cells);
     mPoseCells = std::move(poseCells);
+    ++mRevision;
+}
+
+void SheetOverview::showFrame(const FrameRect& frame)
+{
+    if (frame == mFrame)
+        return;
+    mFrame = frame;
     ++mRevision;
 }
 
@@ -100,6 +110,9 @@ sf::Vector2i SheetOverview::origin() const
 
 int SheetOverview::cellAt(const sf::Vector2i& point) const
 {
+    // The frame box covers what lies under it.
+    if (scFrameBox.contains(point))
+        return -1;
     const int z = zoom();
     const sf::Vector2i at = point - origin();
     const sf::Vector2i pixel(floorDiv(at.x, z), floorDiv(at.y, z));
@@ -164,6 +177,7 @@ void SheetOverview::drawOver(sf::RenderTarget& target, sf::RenderStates states,
         target.draw(outline, states);
     }
 
+    drawFrameBox(target, states, sheet);
     if (!mHasFont)
         return;
     sf::Text text("", mFont, 11);
@@ -189,6 +203,35 @@ void SheetOverview::drawOver(sf::RenderTarget& target, sf::RenderStates states,
             target.draw(text, states);
         }
     }
+}
+
+void SheetOverview::drawFrameBox(sf::RenderTarget& target, sf::RenderStates states,
+                                 const sf::Texture& sheet) const
+{
+    const auto scBox = static_cast<float>(scFrameBox.width);
+    const sf::Vector2f centre(static_cast<float>(scFrameBox.left) + scBox / 2.f,
+                              static_cast<float>(scFrameBox.top) + scBox / 2.f);
+    sf::RectangleShape box({scBox, scBox});
+    box.setOrigin(scBox / 2.f, scBox / 2.f);
+    box.setPosition(centre);
+    box.setFillColor(sf::Color(40, 40, 50, 230));
+    box.setOutlineColor(scPoseColor);
+    box.setOutlineThickness(1.f);
+    target.draw(box, states);
+    const sf::Vector2i upright = mFrame.upright();
+    if (upright.x <= 0 || upright.y <= 0)
+        return;
+    // The largest whole zoom that fits the box, drawn upright as the canvas draws it.
+    const float zoom =
+        static_cast<float>(std::max(1, std::min(static_cast<int>(scBox - 8.f) / upright.x,
+                                                static_cast<int>(scBox - 8.f) / upright.y)));
+    sf::Sprite sprite(sheet, mFrame.source);
+    sprite.setOrigin(static_cast<float>(mFrame.source.width) / 2.f,
+                     static_cast<float>(mFrame.source.height) / 2.f);
+    sprite.setRotation(mFrame.rotated ? 270.f : 0.f);
+    sprite.setScale(zoom, zoom);
+    sprite.setPosition(centre);
+    target.draw(sprite, states);
 }
 
 } // namespace quelvo

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "animator/StyleFrames.hpp"
+
 #include <SFML/Graphics/Font.hpp>
 #include <SFML/Graphics/Rect.hpp>
 #include <SFML/Graphics/RenderStates.hpp>
@@ -16,8 +18,10 @@ namespace quelvo
 /// The Sheet view of the canvas: the whole sheet at the largest integer zoom
 /// that fits the canvas (or a zoom chosen with the wheel, scrolled by
 /// dragging), the style's cells outlined with their numbers in the corner,
-/// and the current pose's cells outlined and numbered in play order. Knows
-/// where each cell is on the canvas, for clicks.
+/// and the current pose's cells outlined and numbered in play order, with the
+/// frame the animation shows now in a box at the top right, so the pose can be
+/// watched while it is being built. Knows where each cell is on the canvas,
+/// for clicks.
 class SheetOverview
 {
 public:
@@ -33,6 +37,9 @@ public:
     /// in play order. Changes revision() only when something differs.
     void show(const sf::Vector2u& sheetSize, std::vector<sf::IntRect> cells,
               std::vector<int> poseCells);
+
+    /// The frame the animation shows now (an empty one shows an empty box).
+    void showFrame(const FrameRect& frame);
 
     /// The number of the cell under the canvas point `point`, or -1.
     int cellAt(const sf::Vector2i& point) const;
@@ -58,6 +65,8 @@ public:
 
 private:
     sf::Vector2i origin() const;
+    void drawFrameBox(sf::RenderTarget& target, sf::RenderStates states,
+                      const sf::Texture& sheet) const;
 
     sf::Font mFont;
     bool mHasFont;
@@ -65,6 +74,7 @@ private:
     sf::Vector2u mSheetSize;
     std::vector<sf::IntRect> mCells;
     std::vector<int> mPoseCells;
+    FrameRect mFrame;
     int mChosenZoom;
     sf::Vector2i mScroll;
     std::uint64_t mRevision;

@@ -214,6 +214,7 @@ void MenuState::showOverview()
     const sf::Vector2u size = mCanvas.getSheetSize();
     mOverview.show(size, cellRectsOf(mAnimation.styleNamed(mAnimation.styleName()), size),
                    mAnimation.poseCells());
+    mOverview.showFrame(mAnimation.currentFrame(size));
     mCanvas.setOverview(&mOverview);
 }
 

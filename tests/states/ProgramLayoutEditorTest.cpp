@@ -62,13 +62,19 @@ sf::Vector2i cellCentre(int cell)
     return {120 + 240 * cell, 360};
 }
 
-char shownCell(const ProgramRun& run)
+/// 'r', 'g', 'b' or 'y' for the cell colour at `point`, '?' for anything else.
+char cellAt(const ProgramRun& run, sf::Vector2i point)
 {
-    const sf::Color c = run.capture().getPixel(scCanvasCentre.x, scCanvasCentre.y);
+    const sf::Color c = run.capture().getPixel(point.x, point.y);
     for (const auto& [name, color] : scColors)
         if (colorNear(c, color))
             return name;
     return '?';
+}
+
+char shownCell(const ProgramRun& run)
+{
+    return cellAt(run, scCanvasCentre);
 }
 
 /// The cells the canvas shows over `seconds`, one letter per change.
@@ -122,7 +128,18 @@ TEST(ProgramLayoutEditor, APoseBuiltByClickingCellsIsSavedAndPlaysAfterARestart)
     EXPECT_FALSE(colorNear(built.getPixel(360, 240), outline, 40)) << "cell 1 is not in the pose";
     EXPECT_FALSE(colorNear(built.getPixel(840, 240), outline, 40)) << "nor cell 3";
 
-    // The preview plays the pose as built: blue, red, blue.
+    // The box at the top right plays the pose as it is built: blue, red, blue.
+    const auto boxed = [&] { return cellAt(run, {850, 110}); };
+    ASSERT_TRUE(waitFor([&] { return boxed() == 'b' || boxed() == 'r'; }, scWait)) << boxed();
+    std::string inBox;
+    const Clock::time_point watching = Clock::now();
+    while (std::chrono::duration<double>(Clock::now() - watching).count() < 1.5)
+        if (const char cell = boxed(); inBox.empty() || inBox.back() != cell)
+            inBox += cell;
+    EXPECT_EQ(inBox.find_first_not_of("br"), std::string::npos) << inBox;
+    EXPECT_NE(inBox.find("brb"), std::string::npos) << inBox;
+
+    // So does the canvas without the Sheet view.
     run.pressKey("s");
     ASSERT_TRUE(waitFor([&] { return shownCell(run) == 'b' || shownCell(run) == 'r'; }, scWait));
     const std::string preview = sample(run, 1.5);
