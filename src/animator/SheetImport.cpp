@@ -180,6 +180,33 @@ nlohmann::json texturePackerPoses(const Ordered& document, const std::vector<Fra
     return poses;
 }
 
+// The deepest nesting of arrays and objects in `text`, strings skipped,
+// counted no further than past `limit`: the parser recurses once a level.
+int depthOf(const std::string& text, int limit)
+{
+    int depth = 0;
+    int deepest = 0;
+    bool inString = false;
+    for (std::size_t i = 0; i < text.size() && deepest <= limit; ++i)
+    {
+        const char c = text[i];
+        if (inString)
+        {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                inString = false;
+        }
+        else if (c == '"')
+            inString = true;
+        else if (c == '[' || c == '{')
+            deepest = std::max(deepest, ++depth);
+        else if (c == ']' || c == '}')
+            --depth;
+    }
+    return deepest;
+}
+
 bool isAseprite(const Ordered& document)
 {
     const auto meta = document.find("meta");
@@ -254,6 +281,10 @@ nlohmann::json importDescription(const std::string& fileName, const std::string&
     nlohmann::json style;
     try
     {
+        // Far deeper than either format goes; deep enough to exhaust the stack.
+        constexpr int scMaxDepth = 64;
+        if (depthOf(text, scMaxDepth) > scMaxDepth)
+            throw Misfit("nests deeper than " + std::to_string(scMaxDepth) + " levels");
         const Ordered document = Ordered::parse(text);
         if (!document.is_object())
             throw Misfit("must be an object, is " + kindOf(document));

@@ -139,6 +139,9 @@ TEST(SheetImport, EveryMisfitNamesTheFileAndTheMember)
         {"{\"frames\": ", "s.json: parse error at line 1, column 12: syntax error while parsing "
                           "value - unexpected end of input; expected '[', '{', or a literal"},
         {"[]", "s.json: must be an object, is an array"},
+        {std::string(100000, '['), "s.json: nests deeper than 64 levels"},
+        {R"({"frames": "[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[["})",
+         "s.json: 'frames' must be an object or an array, is a string"},
         {R"({"meta": {}})", "s.json: 'frames' is missing"},
         {R"({"frames": 3})", "s.json: 'frames' must be an object or an array, is a number"},
         {R"({"frames": []})", "s.json: 'frames' holds no frames"},
