@@ -152,9 +152,12 @@ bool MenuState::handleEvent(const sf::Event& event)
 
 bool MenuState::handleOverviewEvent(const sf::Event& event)
 {
-    const ImGuiIO& io = ImGui::GetIO();
+    // Tools drive the animator without a UI at times.
+    const bool ui = ImGui::GetCurrentContext() != nullptr;
+    const bool uiKeyboard = ui && ImGui::GetIO().WantCaptureKeyboard;
+    const bool uiMouse = ui && ImGui::GetIO().WantCaptureMouse;
     if (event.type == sf::Event::KeyPressed && event.key.code == sf::Keyboard::S &&
-        !io.WantCaptureKeyboard)
+        !event.key.control && !event.key.alt && !event.key.system && !uiKeyboard)
     {
         mOverview.setShown(!mOverview.isShown());
         return true;
@@ -169,7 +172,7 @@ bool MenuState::handleOverviewEvent(const sf::Event& event)
         mOverview.zoomByWheel(event.mouseWheelScroll.delta);
         return true;
     case sf::Event::MouseButtonPressed:
-        if (event.mouseButton.button != sf::Mouse::Left || io.WantCaptureMouse ||
+        if (event.mouseButton.button != sf::Mouse::Left || uiMouse ||
             !Canvas::contains(event.mouseButton.x, event.mouseButton.y))
             return false;
         mPressed = true;
