@@ -6,6 +6,7 @@
 #include <SFML/Graphics/VertexArray.hpp>
 
 #include <algorithm>
+#include <filesystem>
 #include <map>
 #include <string>
 
@@ -35,7 +36,11 @@ SheetOverview::SheetOverview()
     : mFont(), mHasFont(false), mShown(false), mSheetSize(), mCells(), mPoseCells(), mChosenZoom(0),
       mScroll(), mRevision(0)
 {
-    mHasFont = mFont.loadFromFile("fonts/Roboto-Medium.ttf");
+    // Without the run-time tree (tools, tests) there is nothing to load and
+    // nothing to complain about.
+    const char* const font = "fonts/Roboto-Medium.ttf";
+    std::error_code error;
+    mHasFont = std::filesystem::exists(font, error) && mFont.loadFromFile(font);
 }
 
 void SheetOverview::setShown(bool shown)
