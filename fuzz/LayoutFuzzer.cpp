@@ -9,7 +9,9 @@
 
 #include "FuzzSupport.hpp"
 #include "animator/Animation.hpp"
+#include "animator/PoseTiming.hpp"
 #include "animator/SheetLayout.hpp"
+#include "animator/StyleFrames.hpp"
 #include "framework/Utility.hpp"
 
 #include <fuzzer/FuzzedDataProvider.h>
@@ -102,7 +104,11 @@ public:
             {
                 const json& pose =
                     poseOf(mLayouts(), mAnimation.styleName(), mAnimation.poseName());
-                FUZZ_REQUIRE(!loopsOf(pose) && static_cast<std::size_t>(frame) == count - 1);
+                // The last place of its play order: the last frame forward, the first
+                // reversed or back from a ping-pong.
+                FUZZ_REQUIRE(!loopsOf(pose));
+                FUZZ_REQUIRE(static_cast<std::size_t>(frame) ==
+                             entryAt(directionOf(pose), count, playLength(pose, count) - 1));
             }
         }
         check();
@@ -117,6 +123,9 @@ private:
         if (!mAnimation.hasPose() || rect == sf::IntRect())
             return;
         const json& style = styleOf(mLayouts(), mAnimation.styleName());
+        // Rectangles listed in the file are drawn as listed.
+        if (hasFrameRects(style))
+            return;
         const json& pose = poseOf(mLayouts(), mAnimation.styleName(), mAnimation.poseName());
         const sf::Vector2i grid = gridOf(style);
         const int last = static_cast<int>(std::min<std::size_t>(frameCountOf(pose), INT32_MAX) - 1);

@@ -1,11 +1,15 @@
 #pragma once
 
+#include "animator/PoseTiming.hpp"
+#include "animator/StyleFrames.hpp"
+
 #include <SFML/Graphics/Rect.hpp>
 #include <SFML/System/Time.hpp>
 #include <SFML/System/Vector2.hpp>
 #include <nlohmann/json.hpp>
 
 #include <cstddef>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -43,6 +47,28 @@ public:
     /// changes nothing, when `layouts` is not an object.
     void setLayouts(nlohmann::json layouts);
 
+    /// The styles read from the sheets' own descriptions (an object of styles
+    /// listing rectangles, see StyleFrames), offered beside the layouts' own;
+    /// a layout style of the same name wins. The selection is kept by name as
+    /// for setLayouts. Throws the JSON library's type error, and changes
+    /// nothing, when `styles` is not an object.
+    void setImportedStyles(nlohmann::json styles);
+
+    /// The sheet `name` was opened: the first style in list order that claims
+    /// it (StyleFrames' claimsSheet) is selected, with the pose last used with
+    /// that style (its first pose when none was, or that one is gone), and
+    /// the animation restarts. Returns whether a style claimed it; without
+    /// one, or when it is already selected, the selection stays.
+    bool sheetOpened(const std::string& name);
+
+    /// The pose last used with each style that claims sheets, by name, as
+    /// stored between runs.
+    const std::map<std::string, std::string>& posesByStyle() const { return mPosesByStyle; }
+    void setPosesByStyle(std::map<std::string, std::string> poses)
+    {
+        mPosesByStyle = std::move(poses);
+    }
+
     /// Picks style `index` (inside the list), fills the pose list, selects
     /// its first pose (none when it has none) and restarts.
     void pickStyle(int index);
@@ -67,21 +93,41 @@ public:
     /// update).
     void setFrameSpeed(int frameSpeed) { mFrameSpeed = frameSpeed; }
 
-    /// One update step of `dt`: gathers time and moves at most one frame,
-    /// wrapping or pausing at the end as the pose's "loop" says. Does nothing
-    /// while paused, without a pose, or for a pose that cannot be played.
+    /// The factor, in percent, applied to the durations of a timed pose (100
+    /// plays them as authored; 0 or less stands still).
+    void setPlaybackSpeed(int percent) { mPlaybackSpeed = percent; }
+    int playbackSpeed() const { return mPlaybackSpeed; }
+
+    /// True when the selected pose is timed by its own durations rather than
+    /// by Frame Speed.
+    bool isTimed() const { return mTimed; }
+
+    /// One update step of `dt` (see stepPoseClock): moves through the pose in
+    /// its direction, by Frame Speed or by its durations, wrapping or pausing
+    /// at the end as the pose's "loop" says. Does nothing while paused,
+    /// without a pose, or for a pose that cannot be played.
     void update(sf::Time dt);
 
-    /// The cell to show of a sheet of `sheetSize` pixels: empty without a
+    /// The frame to show of a sheet of `sheetSize` pixels: empty without a
     /// playable pose. The current frame is clamped to the pose.
-    sf::IntRect currentCell(const sf::Vector2u& sheetSize) const;
+    FrameRect currentFrame(const sf::Vector2u& sheetSize) const;
+
+    /// currentFrame()'s rectangle of the sheet.
+    sf::IntRect currentCell(const sf::Vector2u& sheetSize) const
+    {
+        return currentFrame(sheetSize).source;
+    }
 
     /// Why the panel cannot play the selection ("This style has no poses.",
     /// a grid without cells, a pose without frames), or an empty text.
     std::string unplayableNote() const;
 
-    /// The layout document the animation plays from.
+    /// The layout document the animation plays from (without the imported
+    /// styles).
     const nlohmann::json& getLayouts() const { return mLayouts; }
+    /// The style named `name` as it plays (layouts or imported); null when
+    /// there is none.
+    const nlohmann::json& styleNamed(const std::string& name) const;
     const std::vector<std::string>& styles() const { return mStyles; }
     const std::vector<std::string>& poses() const { return mPoses; }
     int selectedStyle() const { return mSelectedStyle; }
@@ -93,18 +139,26 @@ public:
     /// Entries of the selected pose's "frames"; 0 without a pose.
     std::size_t frameCount() const;
     int frame() const { return mFrame; }
+    /// The selected pose's cell numbers in order; empty without frames.
+    std::vector<int> poseCells() const;
     bool isPaused() const { return mPaused; }
     int frameSpeed() const { return mFrameSpeed; }
-    /// Seconds gathered towards the next frame.
-    float frameTime() const { return mFrameTime; }
+    /// Time gathered towards the next frame: seconds under Frame Speed,
+    /// milliseconds for a timed pose.
+    float frameTime() const { return static_cast<float>(mClock.elapsed); }
 
 private:
     const nlohmann::json& style() const;
     const nlohmann::json& pose() const;
     void selectByIndex(int styleIndex, int poseIndex);
     void refresh();
+    void replaceStyles(nlohmann::json layouts, nlohmann::json imported);
+    void showPosition();
 
     nlohmann::json mLayouts;
+    nlohmann::json mImported;
+    // The layouts with the imported styles they do not name: what plays.
+    nlohmann::json mPlayed;
     std::vector<std::string> mStyles;
     int mSelectedStyle;
     std::string mStyleName;
@@ -117,11 +171,17 @@ private:
     int mFrame;
     bool mPaused;
     int mFrameSpeed;
-    float mFrameTime;
+    int mPlaybackSpeed;
+    PoseClock mClock;
+    std::map<std::string, std::string> mPosesByStyle;
     // Worked out whenever the selection or the layouts change.
     std::string mNote;
     std::size_t mFrameCount;
     bool mPlayable;
+    // Of the selected pose, once its timing members have been checked.
+    Direction mDirection;
+    bool mTimed;
+    std::size_t mPlayLength;
 };
 
 } // namespace quelvo

@@ -1,6 +1,7 @@
 #include "animator/AnimatorSettings.hpp"
 
 #include <cstdint>
+#include <nlohmann/json.hpp>
 
 namespace quelvo
 {
@@ -71,6 +72,7 @@ void AnimatorSettings::applyDefaults(JsonFileWrapper& config)
     config.initDefault<bool>(scOnionSkinKey, defaults.view.onionSkin);
     config.initDefault<int>(scOnionOpacityKey, defaults.view.onionOpacity);
     config.initDefault<bool>(scAllPosesKey, defaults.view.allPoses);
+    config.initDefault<int>(scPlaybackSpeedKey, defaults.playbackSpeed);
 }
 
 AnimatorSettings AnimatorSettings::read(const JsonFileWrapper& config)
@@ -96,6 +98,21 @@ AnimatorSettings AnimatorSettings::read(const JsonFileWrapper& config)
     settings.view.onionSkin = config.get<bool>(scOnionSkinKey);
     settings.view.onionOpacity = config.get<int>(scOnionOpacityKey);
     settings.view.allPoses = config.get<bool>(scAllPosesKey);
+    settings.playbackSpeed = config.get<int>(scPlaybackSpeedKey);
+    // Optional, and only whole entries count: one of another kind only
+    // forgets that style's pose.
+    const nlohmann::json& document = config.getJson();
+    const nlohmann::json::json_pointer posesKey(scPosesByStyleKey);
+    if (document.contains(posesKey) && document.at(posesKey).is_array())
+    {
+        for (const nlohmann::json& entry : document.at(posesKey))
+        {
+            if (entry.is_object() && entry.contains("style") && entry.contains("pose") &&
+                entry.at("style").is_string() && entry.at("pose").is_string())
+                settings.posesByStyle[entry.at("style").get<std::string>()] =
+                    entry.at("pose").get<std::string>();
+        }
+    }
     return settings;
 }
 
@@ -122,6 +139,26 @@ void AnimatorSettings::write(JsonFileWrapper& config) const
     config.set<bool>(scOnionSkinKey, view.onionSkin);
     config.set<int>(scOnionOpacityKey, view.onionOpacity);
     config.set<bool>(scAllPosesKey, view.allPoses);
+    config.set<int>(scPlaybackSpeedKey, playbackSpeed);
+    // An array of {"style", "pose"}: style names may be any text, which as
+    // member names would need escaping and could read as array indices.
+    int index = 0;
+    for (const auto& [style, pose] : posesByStyle)
+    {
+        if (!isUtf8(style) || !isUtf8(pose))
+            continue;
+        const std::string entry = std::string(scPosesByStyleKey) + "/" + std::to_string(index++);
+        try
+        {
+            config.set<std::string>(entry + "/style", style);
+            config.set<std::string>(entry + "/pose", pose);
+        }
+        catch (const nlohmann::json::exception&)
+        {
+            // Something else is stored there: the choices are not kept.
+            return;
+        }
+    }
 }
 
 } // namespace quelvo

@@ -3,6 +3,7 @@
 #include "animator/ViewOptions.hpp"
 #include "framework/JsonFileWrapper.hpp"
 
+#include <map>
 #include <string>
 
 namespace quelvo
@@ -35,6 +36,9 @@ struct AnimatorSettings
     static constexpr const char* scOnionSkinKey = "/onionSkin";
     static constexpr const char* scOnionOpacityKey = "/onionOpacity";
     static constexpr const char* scAllPosesKey = "/allPoses";
+    static constexpr const char* scPlaybackSpeedKey = "/playbackSpeed";
+    /// An array of {"style", "pose"}: the pose last used with each style.
+    static constexpr const char* scPosesByStyleKey = "/posesByStyle";
 
     bool skipLogos = false;
     std::string filePath = "textures/examples";
@@ -55,6 +59,11 @@ struct AnimatorSettings
     // How the canvas shows the sheet: checkerboard, flips, grid, onion skin
     // and its opacity in percent, all poses.
     ViewOptions view;
+    // Percent applied to the durations of poses timed by their own.
+    int playbackSpeed = 100;
+    // The pose last used with each style, chosen again when an opened sheet
+    // selects that style.
+    std::map<std::string, std::string> posesByStyle;
 
     /// Makes every key hold a value of its type, the default where there is
     /// none, in the order of the members above. Throws the JSON library's type

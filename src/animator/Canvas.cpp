@@ -1,6 +1,7 @@
 #include "animator/Canvas.hpp"
 
 #include "animator/CanvasOverlays.hpp"
+#include "animator/SheetOverview.hpp"
 
 #include <SFML/Graphics/RenderTarget.hpp>
 #include <SFML/Graphics/Text.hpp>
@@ -225,9 +226,25 @@ void Canvas::swapSheet(sf::Texture& texture)
 
 void Canvas::showCell(const sf::IntRect& cell)
 {
-    if (cell != mSprite.getTextureRect())
+    showFrame({cell, {0, 0}, {cell.width, cell.height}, false});
+}
+
+void Canvas::showFrame(const FrameRect& frame)
+{
+    // The image's centre sits where the trimmed frame puts it relative to the
+    // whole frame's centre; untrimmed, that is the canvas centre itself.
+    const sf::Vector2i upright = frame.upright();
+    const sf::Vector2f position(
+        static_cast<float>(frame.offset.x + upright.x / 2 - frame.size.x / 2),
+        static_cast<float>(frame.offset.y + upright.y / 2 - frame.size.y / 2));
+    const float rotation = frame.rotated ? 270.f : 0.f;
+    if (frame.source != mSprite.getTextureRect() || position != mSprite.getPosition() ||
+        rotation != mSprite.getRotation() || frame.size != mFrameSize)
         touch();
-    mSprite.setTextureRect(cell);
+    mFrameSize = frame.size;
+    mSprite.setTextureRect(frame.source);
+    mSprite.setPosition(position);
+    mSprite.setRotation(rotation);
     const sf::FloatRect bounds = mSprite.getLocalBounds();
     mSprite.setOrigin(std::floor(bounds.left + bounds.width * 0.5f),
                       std::floor(bounds.top + bounds.height * 0.5f));
@@ -236,6 +253,15 @@ void Canvas::showCell(const sf::IntRect& cell)
     const int zoomLevel = std::clamp(mWantedZoom, scMinZoomLevel, getMaxZoomLevel());
     if (zoomLevel != mZoomLevel)
         useZoom(zoomLevel);
+}
+
+void Canvas::setOverview(const SheetOverview* overview)
+{
+    const std::uint64_t revision = overview ? overview->revision() : 0;
+    if (overview != mOverview || revision != mOverviewRevision)
+        touch();
+    mOverview = overview;
+    mOverviewRevision = revision;
 }
 
 void Canvas::draw(sf::RenderTarget& target, sf::RenderStates states) const
@@ -250,6 +276,15 @@ void Canvas::draw(sf::RenderTarget& target, sf::RenderStates states) const
     fill(target, {width, 0.f, area.x - width, area.y}, scWindowColor);
 
     const sf::FloatRect viewport(0.f, 0.f, width / area.x, static_cast<float>(scHeight) / area.y);
+    if (mOverview)
+    {
+        // The overview works in the canvas's own pixels.
+        sf::View pixels(sf::FloatRect(0.f, 0.f, width, static_cast<float>(scHeight)));
+        pixels.setViewport(viewport);
+        target.setView(pixels);
+        mOverview->drawOver(target, states, mSheet);
+        return;
+    }
     if (mOptions.allPoses)
     {
         sf::View canvas(sf::FloatRect(0.f, 0.f, width, static_cast<float>(scHeight)));
@@ -266,10 +301,11 @@ void Canvas::draw(sf::RenderTarget& target, sf::RenderStates states) const
 
 void Canvas::drawCell(sf::RenderTarget& target, sf::RenderStates states) const
 {
-    const sf::IntRect cell = getCell();
-    const sf::Vector2f origin = getCellOrigin();
-    const sf::FloatRect area(-origin.x, -origin.y, static_cast<float>(cell.width),
-                             static_cast<float>(cell.height));
+    // The whole frame, centred as showFrame centres it; for a grid cell, the
+    // cell itself.
+    const sf::Vector2f size(static_cast<float>(mFrameSize.x), static_cast<float>(mFrameSize.y));
+    const sf::FloatRect area(-std::floor(size.x * 0.5f), -std::floor(size.y * 0.5f), size.x,
+                             size.y);
     if (mOptions.checkerboard)
     {
         const sf::Vector2f size = mView.getSize();
@@ -288,8 +324,16 @@ void Canvas::drawCell(sf::RenderTarget& target, sf::RenderStates states) const
             target.draw(sprite, states);
         }
     }
-    target.draw(cellSprite(mSheet, cell, mOptions), states);
-    if (mOptions.pixelGrid && cell.width > 0 && cell.height > 0)
+    // Flipped in place: mirrored about the frame's own centre, so that the
+    // frame covers the same pixels either way (a trimmed image moves to the
+    // mirrored place in its frame; a rotated one is mirrored as drawn).
+    sf::RenderStates mirrored = states;
+    const sf::Vector2f centre(area.left + area.width * 0.5f, area.top + area.height * 0.5f);
+    mirrored.transform.translate(centre)
+        .scale(mOptions.flipHorizontal ? -1.f : 1.f, mOptions.flipVertical ? -1.f : 1.f)
+        .translate(-centre);
+    target.draw(mSprite, mirrored);
+    if (mOptions.pixelGrid && mFrameSize.x > 0 && mFrameSize.y > 0)
     {
         const float pixelSize = static_cast<float>(scWidth) / mView.getSize().x;
         if (mZoomLevel >= scGridZoomLevel)

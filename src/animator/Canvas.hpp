@@ -1,5 +1,6 @@
 #pragma once
 
+#include "animator/StyleFrames.hpp"
 #include "animator/ViewGeometry.hpp"
 #include "animator/ViewOptions.hpp"
 
@@ -20,11 +21,14 @@
 namespace quelvo
 {
 
+class SheetOverview;
+
 /// The 960 x 720 canvas at the target's top-left corner: the background (or
 /// a checkerboard), and one cell of the sheet centred and magnified by the
 /// zoom level, optionally flipped, over faint neighbouring frames, under a
-/// pixel grid; or every pose of a style side by side. The rest of the target
-/// to its right is filled with the window colour, behind the control panel.
+/// pixel grid; or every pose of a style side by side; or the whole sheet
+/// (the sheet overview). The rest of the target to its right is filled with
+/// the window colour, behind the control panel.
 class Canvas : public sf::Drawable
 {
 public:
@@ -87,6 +91,7 @@ public:
     /// Replaces the sheet with `texture`, which is left with the old one.
     void swapSheet(sf::Texture& texture);
     sf::Vector2u getSheetSize() const { return mSheet.getSize(); }
+    const sf::Texture& getSheet() const { return mSheet; }
 
     /// The sheet's pixels, read back from the graphics card (slow: for an
     /// export, not for every frame).
@@ -111,6 +116,14 @@ public:
     /// The all-poses tile under the canvas pixel (x, y), or -1 (also when the
     /// view is off).
     int poseAt(int x, int y) const;
+    /// Shows `frame` upright at its place in its frame, the frame's centre on
+    /// the canvas centre; a grid cell shows exactly as showCell shows it.
+    void showFrame(const FrameRect& frame);
+
+    /// Shows `overview` (which must outlive its use here) in place of the
+    /// cell, or the cell again for null. Called every step: a new revision of
+    /// the overview is a change of the picture.
+    void setOverview(const SheetOverview* overview);
 
     const sf::View& getView() const { return mView; }
     /// The shown cell's origin: its centre, rounded down.
@@ -147,6 +160,11 @@ private:
     sf::Color mBackground;
     sf::Texture mSheet;
     sf::Sprite mSprite;
+    // The shown frame's whole size (a trimmed frame's image is smaller): the
+    // flips mirror it in place, and the grid and outline cover it.
+    sf::Vector2i mFrameSize;
+    const SheetOverview* mOverview = nullptr;
+    std::uint64_t mOverviewRevision = 0;
     std::uint64_t mRevision = 0;
 };
 

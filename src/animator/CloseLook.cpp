@@ -3,6 +3,7 @@
 #include "animator/Animation.hpp"
 #include "animator/Canvas.hpp"
 #include "animator/SheetLayout.hpp"
+#include "animator/StyleFrames.hpp"
 
 #include <algorithm>
 #include <climits>
@@ -35,7 +36,7 @@ sf::IntRect cellAt(const Animation& animation, const nlohmann::json& pose, int f
                    const sf::Vector2u& sheetSize)
 {
     const nlohmann::json& style = styleOf(animation.getLayouts(), animation.styleName());
-    return cellRect(sheetSize, gridOf(style), cellOf(pose, static_cast<std::size_t>(frame)));
+    return frameOf(style, sheetSize, cellOf(pose, static_cast<std::size_t>(frame))).source;
 }
 
 int lastFrameOf(std::size_t count)
@@ -157,7 +158,7 @@ void CloseLook::show(bool sheetOpen)
         mCanvas.showPoses({}, -1);
         return;
     }
-    mCanvas.showCell(mAnimation.currentCell(sheetSize));
+    mCanvas.showFrame(mAnimation.currentFrame(sheetSize));
 
     sf::IntRect previous;
     sf::IntRect next;

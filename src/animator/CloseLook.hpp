@@ -53,7 +53,7 @@ private:
 
     Animation& mAnimation;
     Canvas& mCanvas;
-    PoseClock mClock;
+    AllPosesClock mClock;
 };
 
 } // namespace quelvo

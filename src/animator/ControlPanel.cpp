@@ -2,6 +2,7 @@
 
 #include "animator/Animation.hpp"
 #include "animator/Canvas.hpp"
+#include "animator/LayoutEditor.hpp"
 #include "animator/PanelWidgets.hpp"
 #include "animator/SheetBrowser.hpp"
 #include "animator/SheetSession.hpp"
@@ -116,6 +117,8 @@ void ControlPanel::update()
         drawFilesSection();
     }
 
+    if (mEditor)
+        mEditor->drawPopups();
     ImGui::End();
 }
 
@@ -172,6 +175,22 @@ void ControlPanel::drawAnimationSection()
     if (ImGui::InputScalar("Frame Speed", ImGuiDataType_S32, &frameSpeed, &step, &fastStep,
                            "%d fps"))
         mAnimation.setFrameSpeed(frameSpeed);
+
+    // A pose timed by its own durations ignores Frame Speed: its own scale
+    // shows with it.
+    if (mAnimation.isTimed())
+    {
+        // The label is longer than the others: the field gives way to it.
+        const char* const label = "Playback Speed %";
+        ImGui::SetNextItemWidth(ImGui::GetContentRegionAvail().x - ImGui::CalcTextSize(label).x -
+                                ImGui::GetStyle().ItemInnerSpacing.x);
+        int playbackSpeed = mAnimation.playbackSpeed();
+        if (ImGui::InputInt(label, &playbackSpeed, 10, 100))
+            mAnimation.setPlaybackSpeed(std::max(0, playbackSpeed));
+    }
+
+    if (mEditor)
+        mEditor->draw();
 
     mExportPanel.draw();
 

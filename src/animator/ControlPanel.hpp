@@ -13,7 +13,9 @@ namespace quelvo
 class Animation;
 class Canvas;
 class CloseLook;
+class LayoutEditor;
 class SheetBrowser;
+class SheetOverview;
 class SheetSession;
 
 /// The panel right of the canvas, drawn into the current UI frame: the View
@@ -29,6 +31,14 @@ public:
     /// image).
     ControlPanel(Animation& animation, Canvas& canvas, SheetBrowser& browser, SheetSession& session,
                  CloseLook& look);
+
+    /// Adds the Sheet view's checkbox to the View section and the layout
+    /// editor to the Animation section; both must outlive the panel.
+    void attachLayoutTools(SheetOverview& overview, LayoutEditor& editor)
+    {
+        mViewPanel.attachOverview(overview);
+        mEditor = &editor;
+    }
 
     /// Builds the panel's widgets for this UI frame and acts on them.
     void update();
@@ -46,6 +56,7 @@ private:
     SheetSession& mSession;
     ViewPanel mViewPanel;
     ExportPanel mExportPanel;
+    LayoutEditor* mEditor = nullptr;
     sf::Texture mPlayTexture;
     sf::Texture mPauseTexture;
 };

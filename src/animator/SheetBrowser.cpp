@@ -125,7 +125,7 @@ std::string whyNotMounted(const std::string& path)
 
 SheetBrowser::SheetBrowser(const std::string& folder, const std::string& filterText,
                            int selectedFile)
-    : mFolderField(), mMounted(), mRoot(), mMountProblem(), mFollowed(), mFiles(),
+    : mFolderField(), mMounted(), mRoot(), mMountProblem(), mFollowed(), mFiles(), mJsonFiles(),
       mFilter(filterText), mSelectedFile(selectedFile), mFilteredFiles(), mFilteredBy(),
       mFilteredValid(false)
 {
@@ -141,6 +141,7 @@ bool SheetBrowser::search()
         PHYSFS_freeList(searchPath);
     }
     mFiles.clear();
+    mJsonFiles.clear();
     mFilteredValid = false;
     mMounted.clear();
     mRoot.clear();
@@ -178,6 +179,7 @@ bool SheetBrowser::rescan()
     // changed archive is only seen through a new mount.
     PHYSFS_unmount(mMounted.c_str());
     mFiles.clear();
+    mJsonFiles.clear();
     mFilteredValid = false;
     if (!PHYSFS_mount(mMounted.c_str(), nullptr, 1))
         return false;
@@ -190,6 +192,13 @@ bool SheetBrowser::list()
     // name by name and slows to a crawl on folders of many thousands.
     std::vector<std::string> names;
     const bool listed = PHYSFS_enumerate(mRoot.empty() ? "/" : mRoot.c_str(), collectName, &names);
+    mJsonFiles.clear();
+    for (const std::string& name : names)
+    {
+        if (name.size() > 5 && name.compare(name.size() - 5, 5, ".json") == 0)
+            mJsonFiles.push_back(name);
+    }
+    std::sort(mJsonFiles.begin(), mJsonFiles.end());
     mFiles = sheetFiles::sheetNames(std::move(names));
     mFilteredValid = false;
     return listed;
@@ -231,6 +240,37 @@ SheetBrowser::Sheet SheetBrowser::read(const std::string& name) const
     if (!sheet.refusal.empty())
         sheet.bytes = {};
     return sheet;
+}
+
+std::optional<std::string> SheetBrowser::readText(const std::string& name, std::size_t limit) const
+{
+    const std::string path = mRoot + name;
+    PHYSFS_Stat info;
+    if (!PHYSFS_stat(path.c_str(), &info) || info.filetype != PHYSFS_FILETYPE_REGULAR)
+        return std::nullopt;
+    PHYSFS_File* file = PHYSFS_openRead(path.c_str());
+    if (!file)
+        return std::nullopt;
+    // Only bytes actually read count, as for sheets.
+    std::string text;
+    std::vector<char> chunk(1 << 16);
+    bool whole = true;
+    while (true)
+    {
+        const PHYSFS_sint64 read = PHYSFS_readBytes(file, chunk.data(), chunk.size());
+        if (read <= 0)
+            break;
+        text.append(chunk.data(), static_cast<std::size_t>(read));
+        if (text.size() > limit)
+        {
+            whole = false;
+            break;
+        }
+    }
+    PHYSFS_close(file);
+    if (!whole)
+        return std::nullopt;
+    return text;
 }
 
 const std::vector<std::string>& SheetBrowser::filteredFiles()

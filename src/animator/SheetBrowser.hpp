@@ -3,6 +3,7 @@
 #include "animator/TextFilter.hpp"
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -74,6 +75,13 @@ public:
     /// The sheet names of the mounted folder, in byte order.
     const std::vector<std::string>& files() const { return mFiles; }
 
+    /// The names of the mounted folder that end in ".json", in byte order.
+    const std::vector<std::string>& jsonFiles() const { return mJsonFiles; }
+
+    /// The whole content of the file `name` of the mounted folder, or nothing
+    /// when it cannot be opened or holds more than `limit` bytes.
+    std::optional<std::string> readText(const std::string& name, std::size_t limit) const;
+
     /// The names that pass the filter, in list order. Kept while neither the
     /// names nor the filter text change: rebuilding it every step costs with
     /// thousands of names.
@@ -101,6 +109,7 @@ private:
     std::string mMountProblem;
     std::string mFollowed;
     std::vector<std::string> mFiles;
+    std::vector<std::string> mJsonFiles;
     TextFilter mFilter;
     int mSelectedFile;
     std::vector<std::string> mFilteredFiles;

@@ -2,7 +2,11 @@
 
 #include "animator/Animation.hpp"
 #include "animator/Canvas.hpp"
+#include "animator/LayoutDocument.hpp"
 #include "animator/SheetBrowser.hpp"
+#include "animator/SheetDescriptions.hpp"
+#include "animator/SheetImport.hpp"
+#include "animator/SheetLayout.hpp"
 #include "framework/Utility.hpp"
 #include "framework/Warning.hpp"
 
@@ -38,7 +42,7 @@ SheetSession::SheetSession(SheetBrowser& browser, Canvas& canvas, Animation& ani
       mLayoutsPath(std::move(layoutsPath)), mDecoder(), mDecodingReload(false), mUploading(),
       mUploadingReload(false), mUploadedRows(0), mUploadTexture(), mSheetMounted(false),
       mFileName(), mStatus(), mNow(), mNextLook(), mSheetWatch(), mFolderWatch(),
-      mLayoutsWatch(stampOf(mLayoutsPath))
+      mLayoutsWatch(stampOf(mLayoutsPath)), mDescriptionWatch()
 {
 }
 
@@ -91,6 +95,19 @@ void SheetSession::searched(bool found)
     const std::vector<std::string>& files = mBrowser.files();
     mSheetMounted = found && std::find(files.begin(), files.end(), mFileName) != files.end();
     mSheetWatch.reset(stampOf(mBrowser.diskPathOf(mFileName)));
+    importDescriptions();
+}
+
+void SheetSession::importDescriptions()
+{
+    mAnimation.setImportedStyles(quelvo::importDescriptions(mBrowser));
+    mDescriptionWatch.reset(stampOf(descriptionPath()));
+}
+
+std::string SheetSession::descriptionPath() const
+{
+    const std::string name = sheetImport::descriptionNameOf(mFileName);
+    return mSheetMounted && !name.empty() ? mBrowser.diskPathOf(name) : std::string();
 }
 
 void SheetSession::decoded(SheetDecoder::Result result)
@@ -162,10 +179,12 @@ bool SheetSession::upload(bool whole)
 void SheetSession::show(const std::string& name)
 {
     mFileName = name;
+    mAnimation.sheetOpened(name);
     mAnimation.restart();
     mStatus.sheet.clear();
     mSheetMounted = true;
     mSheetWatch.reset(stampOf(mBrowser.diskPathOf(mFileName)));
+    mDescriptionWatch.reset(stampOf(descriptionPath()));
 }
 
 void SheetSession::watch()
@@ -177,6 +196,9 @@ void SheetSession::watch()
     if (mSheetMounted && !mDecoder.isBusy() &&
         mSheetWatch.poll(stampOf(mBrowser.diskPathOf(mFileName)), mNow))
         reloadSheet();
+    if (const std::string path = descriptionPath();
+        !path.empty() && mDescriptionWatch.poll(stampOf(path), mNow))
+        importDescriptions();
 }
 
 void SheetSession::reloadSheet()
@@ -209,13 +231,25 @@ void SheetSession::reloadFolder()
     // An archive holds the sheet too: its change is the sheet's change.
     if (mBrowser.diskPathOf(mFileName) == mBrowser.mountedPath())
         mSheetWatch.reset({});
+    importDescriptions();
 }
 
 void SheetSession::reloadLayouts()
 {
     try
     {
-        mAnimation.setLayouts(readJson(mLayoutsPath));
+        nlohmann::json layouts = readJson(mLayoutsPath);
+        if (mDocument)
+        {
+            keysOf(layouts);
+            mDocument->diskChanged(std::move(layouts));
+            // With unsaved edits the editor asks first; they play meanwhile.
+            mAnimation.setLayouts(mDocument->edited());
+        }
+        else
+        {
+            mAnimation.setLayouts(std::move(layouts));
+        }
         mLayoutsWatch.loaded();
         mStatus.layouts.clear();
     }

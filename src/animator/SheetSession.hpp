@@ -14,13 +14,16 @@ namespace quelvo
 
 class Animation;
 class Canvas;
+class LayoutDocument;
 class SheetBrowser;
 
 /// What is open and keeping it current: opens sheets (reading on this thread,
 /// decoding on another, uploading here), and follows the disk: a changed
 /// sheet replaces the shown one in place, a changed folder or archive is
 /// listed again with the open sheet still selected, a changed layout file is
-/// read again with the style and pose kept by name.
+/// read again with the style and pose kept by name, and the sheets' own
+/// descriptions (SheetDescriptions) are read with the folder and again when
+/// the open sheet's changes.
 class SheetSession
 {
 public:
@@ -55,6 +58,12 @@ public:
     /// disk only while it belongs to the mounted folder.
     void searched(bool found);
 
+    /// Routes the layout file's reloads through `document` (which must
+    /// outlive the session): the animation plays the document's edited
+    /// layouts, and a reload during unsaved edits waits for the editor's
+    /// choice.
+    void setLayoutDocument(LayoutDocument* document) { mDocument = document; }
+
     /// The open sheet's name; empty before one has been opened.
     const std::string& fileName() const { return mFileName; }
 
@@ -68,10 +77,13 @@ private:
     void reloadSheet();
     void reloadFolder();
     void reloadLayouts();
+    void importDescriptions();
+    std::string descriptionPath() const;
 
     SheetBrowser& mBrowser;
     Canvas& mCanvas;
     Animation& mAnimation;
+    LayoutDocument* mDocument = nullptr;
     std::string mLayoutsPath;
     SheetDecoder mDecoder;
     // The decode waiting is a reload of the open sheet, not a new pick.
@@ -91,6 +103,7 @@ private:
     FileWatch mSheetWatch;
     FileWatch mFolderWatch;
     FileWatch mLayoutsWatch;
+    FileWatch mDescriptionWatch;
 };
 
 } // namespace quelvo

@@ -105,7 +105,7 @@ int tileAt(const PoseTiles& tiles, const sf::Vector2i& point)
     return -1;
 }
 
-void PoseClock::update(sf::Time dt, int frameSpeed)
+void AllPosesClock::update(sf::Time dt, int frameSpeed)
 {
     mFrameTime += dt.asSeconds();
     // Speed 0 gives an infinite interval: the clock never reaches it.
@@ -117,7 +117,7 @@ void PoseClock::update(sf::Time dt, int frameSpeed)
         ++mTicks;
 }
 
-void PoseClock::setTicks(std::int64_t ticks)
+void AllPosesClock::setTicks(std::int64_t ticks)
 {
     mTicks = std::max<std::int64_t>(ticks, 0);
     mFrameTime = 0.f;

@@ -71,7 +71,7 @@ int tileAt(const PoseTiles& tiles, const sf::Vector2i& point);
 /// One clock for many poses: counts frame steps at a speed in frames per
 /// second, by the frame clock's rules (at most one step per update, the rest
 /// of the time kept; 0 stands still; a negative speed steps every update).
-class PoseClock
+class AllPosesClock
 {
 public:
     /// Gathers `dt` and steps when a frame interval has gathered.

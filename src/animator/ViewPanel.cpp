@@ -3,6 +3,7 @@
 #include "animator/Canvas.hpp"
 #include "animator/CloseLook.hpp"
 #include "animator/PanelWidgets.hpp"
+#include "animator/SheetOverview.hpp"
 
 #include <imgui.h>
 
@@ -91,6 +92,14 @@ void ViewPanel::draw()
         ImGui::SetTooltip("Onion skin opacity");
 
     optionBox("All Poses", options.allPoses, ViewCommand::ToggleAllPoses, mLook);
+    if (mOverview)
+    {
+        ImGui::SameLine();
+        bool shown = mOverview->isShown();
+        if (ImGui::Checkbox("Sheet", &shown))
+            mOverview->setShown(shown);
+        keyTooltip("S");
+    }
 
     ImGui::Spacing();
     ImGui::Spacing();

@@ -5,16 +5,22 @@ namespace quelvo
 
 class Canvas;
 class CloseLook;
+class SheetOverview;
 
 /// The panel's View section: zoom and fit, background colour, checkerboard,
-/// flips, pixel grid, onion skin and its opacity, all poses. Each widget's
-/// tooltip names the key that does the same.
+/// flips, pixel grid, onion skin and its opacity, all poses, and the sheet
+/// overview once attached. Each widget's tooltip names the key that does the
+/// same.
 class ViewPanel
 {
 public:
     /// Over the given parts, which must outlive it; the colour editor starts
     /// at the canvas's background.
     ViewPanel(Canvas& canvas, CloseLook& look);
+
+    /// Adds the "Sheet" checkbox, which shows and hides `overview` (which
+    /// must outlive the panel).
+    void attachOverview(SheetOverview& overview) { mOverview = &overview; }
 
     /// Builds the section's widgets in the current UI window and acts on them.
     void draw();
@@ -26,6 +32,7 @@ private:
     Canvas& mCanvas;
     CloseLook& mLook;
     float mBackgroundEdit[3];
+    SheetOverview* mOverview = nullptr;
 };
 
 } // namespace quelvo

@@ -85,10 +85,14 @@ MenuState::MenuState(StateStack& stack, Context& context, const AnimatorSettings
       mBrowser(settings.filePath, settings.filterText, settings.selectedFile),
       mAnimation(readLayouts(), settings.frameSpeed),
       mSession(mBrowser, mCanvas, mAnimation, scLayoutsPath), mLook(mAnimation, mCanvas),
-      mPanel(mAnimation, mCanvas, mBrowser, mSession, mLook), mTitle()
+      mPanel(mAnimation, mCanvas, mBrowser, mSession, mLook), mTitle(), mOverview(),
+      mDocument(mAnimation.getLayouts()),
+      mEditor(mDocument, mAnimation, mCanvas, mSession, scLayoutsPath)
 {
-    mAnimation.restoreSelection(settings.selectedStyle, settings.selectedPose,
-                                settings.selectedStyleName, settings.selectedPoseName);
+    mSession.setLayoutDocument(&mDocument);
+    mPanel.attachLayoutTools(mOverview, mEditor);
+    mAnimation.setPlaybackSpeed(settings.playbackSpeed);
+    mAnimation.setPosesByStyle(settings.posesByStyle);
 
     // The command line's request is for the first screen only. Its folder is
     // compared with the stored one before the field changes, from the run-time
@@ -105,6 +109,10 @@ MenuState::MenuState(StateStack& stack, Context& context, const AnimatorSettings
 
     const bool found = buildFileList();
     mSession.searched(found);
+    // After the search: the stored style may be one a sheet's description
+    // brings.
+    mAnimation.restoreSelection(settings.selectedStyle, settings.selectedPose,
+                                settings.selectedStyleName, settings.selectedPoseName);
     if (!found)
         return;
     const std::string name = sheetLaunch::sheetToOpen(
@@ -136,13 +144,21 @@ MenuState::~MenuState()
     settings.selectedStyleName = mAnimation.styleName();
     settings.selectedPoseName = mAnimation.poseName();
     settings.view = mCanvas.getOptions();
+    settings.playbackSpeed = mAnimation.playbackSpeed();
+    settings.posesByStyle = mAnimation.posesByStyle();
     settings.write(getContext().config);
 }
 
 bool MenuState::handleEvent(const sf::Event& event)
 {
     if (event.type == sf::Event::Closed)
-        requestStackClear();
+    {
+        // Unsaved layout edits are asked about first.
+        if (mEditor.mayClose())
+            requestStackClear();
+    }
+    else if (handleOverviewEvent(event))
+        return false;
     else if (event.type == sf::Event::MouseWheelScrolled &&
              Canvas::contains(event.mouseWheelScroll.x, event.mouseWheelScroll.y))
         mCanvas.zoomByWheel(event.mouseWheelScroll.delta);
@@ -153,6 +169,77 @@ bool MenuState::handleEvent(const sf::Event& event)
              event.mouseButton.button == sf::Mouse::Left && !uiWantsMouse())
         mLook.clickCanvas(event.mouseButton.x, event.mouseButton.y);
     return false;
+}
+
+bool MenuState::handleOverviewEvent(const sf::Event& event)
+{
+    // Tools drive the animator without a UI at times.
+    const bool ui = ImGui::GetCurrentContext() != nullptr;
+    const bool uiKeyboard = ui && ImGui::GetIO().WantCaptureKeyboard;
+    const bool uiMouse = ui && ImGui::GetIO().WantCaptureMouse;
+    if (event.type == sf::Event::KeyPressed && event.key.code == sf::Keyboard::S &&
+        !event.key.control && !event.key.alt && !event.key.system && !uiKeyboard)
+    {
+        mOverview.setShown(!mOverview.isShown());
+        return true;
+    }
+    if (!mOverview.isShown())
+        return false;
+    switch (event.type)
+    {
+    case sf::Event::MouseWheelScrolled:
+        if (!Canvas::contains(event.mouseWheelScroll.x, event.mouseWheelScroll.y))
+            return false;
+        mOverview.zoomByWheel(event.mouseWheelScroll.delta);
+        return true;
+    case sf::Event::MouseButtonPressed:
+        if (event.mouseButton.button != sf::Mouse::Left || uiMouse ||
+            !Canvas::contains(event.mouseButton.x, event.mouseButton.y))
+            return false;
+        mPressed = true;
+        mDragged = false;
+        mPressedAt = mDraggedTo = {event.mouseButton.x, event.mouseButton.y};
+        return true;
+    case sf::Event::MouseMoved:
+    {
+        if (!mPressed)
+            return false;
+        const sf::Vector2i to(event.mouseMove.x, event.mouseMove.y);
+        // A few pixels of wobble is still a click.
+        const sf::Vector2i moved = to - mPressedAt;
+        mDragged = mDragged || std::abs(moved.x) > 3 || std::abs(moved.y) > 3;
+        if (mDragged)
+        {
+            mOverview.dragBy(to - mDraggedTo);
+            mDraggedTo = to;
+        }
+        return true;
+    }
+    case sf::Event::MouseButtonReleased:
+        if (!mPressed || event.mouseButton.button != sf::Mouse::Left)
+            return false;
+        mPressed = false;
+        if (!mDragged)
+            mEditor.cellClicked(mOverview.cellAt(mPressedAt));
+        return true;
+    default:
+        return false;
+    }
+}
+
+void MenuState::showOverview()
+{
+    if (!mOverview.isShown())
+    {
+        mCanvas.setOverview(nullptr);
+        return;
+    }
+    // The style's cells as the sheet is cut, and the pose's in play order.
+    const sf::Vector2u size = mCanvas.getSheetSize();
+    mOverview.show(size, cellRectsOf(mAnimation.styleNamed(mAnimation.styleName()), size),
+                   mAnimation.poseCells());
+    mOverview.showFrame(mAnimation.currentFrame(size));
+    mCanvas.setOverview(&mOverview);
 }
 
 bool MenuState::update(const sf::Time& dt)
@@ -166,8 +253,11 @@ bool MenuState::update(const sf::Time& dt)
     mSession.update(dt);
     updateAnim(dt);
     updateAnimFrame(false);
+    showOverview();
     mCanvasChanged = mCanvas.revision() != mShownRevision;
     mShownRevision = mCanvas.revision();
+    if (mEditor.closeAnswered())
+        requestStackClear();
 
     // Setting the title costs a round of window-system calls; only a change
     // is worth one.

@@ -4,7 +4,10 @@
 #include "animator/Canvas.hpp"
 #include "animator/CloseLook.hpp"
 #include "animator/ControlPanel.hpp"
+#include "animator/LayoutDocument.hpp"
+#include "animator/LayoutEditor.hpp"
 #include "animator/SheetBrowser.hpp"
+#include "animator/SheetOverview.hpp"
 #include "animator/SheetSession.hpp"
 #include "framework/State.hpp"
 
@@ -62,6 +65,7 @@ public:
     const Canvas& getCanvas() const { return mCanvas; }
     SheetBrowser& getBrowser() { return mBrowser; }
     const ControlPanel& getPanel() const { return mPanel; }
+    SheetOverview& getOverview() { return mOverview; }
 
 private:
     MenuState(StateStack& stack, Context& context, const AnimatorSettings& settings);
@@ -69,6 +73,8 @@ private:
     void updateAnim(const sf::Time& dt);
     void updateAnimFrame(bool reset);
     bool buildFileList();
+    bool handleOverviewEvent(const sf::Event& event);
+    void showOverview();
 
     Canvas mCanvas;
     SheetBrowser mBrowser;
@@ -77,6 +83,14 @@ private:
     CloseLook mLook;
     ControlPanel mPanel;
     std::string mTitle;
+    SheetOverview mOverview;
+    LayoutDocument mDocument;
+    LayoutEditor mEditor;
+    // A press on the Sheet view: where, and whether it has become a drag.
+    bool mPressed = false;
+    bool mDragged = false;
+    sf::Vector2i mPressedAt;
+    sf::Vector2i mDraggedTo;
     /// The canvas revision of the last step; none at first.
     std::uint64_t mShownRevision = std::numeric_limits<std::uint64_t>::max();
     /// The canvas changed in the last step and waits to be drawn.

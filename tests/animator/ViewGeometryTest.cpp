@@ -108,7 +108,7 @@ TEST(ViewGeometry, OneClockDrivesEachPoseByItsLengthAndLoop)
         EXPECT_EQ(poseFrameAt(c.ticks, c.count, c.loop), c.frame);
     }
 
-    PoseClock clock;
+    AllPosesClock clock;
     const sf::Time step = sf::microseconds(16666);
     for (int i = 0; i < 60; ++i)
         clock.update(step, 6);

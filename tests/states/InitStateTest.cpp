@@ -104,7 +104,7 @@ TEST_F(InitStateTest, DefaultsEveryKeyInOrderAndAttachesTheUi)
         "filterText": "", "frameSpeed": 6, "selectedFile": 0, "selectedPose": 7,
         "selectedStyle": 0, "skipLogos": false, "zoomLevel": 4, "selectedFileName": "",
         "selectedStyleName": "", "selectedPoseName": "",
-        "checkerboard": false, "flipHorizontal": false, "flipVertical": false, "pixelGrid": false, "onionSkin": false, "onionOpacity": 30, "allPoses": false})");
+        "checkerboard": false, "flipHorizontal": false, "flipVertical": false, "pixelGrid": false, "onionSkin": false, "onionOpacity": 30, "allPoses": false, "playbackSpeed": 100})");
     EXPECT_EQ(context->config.getJson(), expected);
 }
 

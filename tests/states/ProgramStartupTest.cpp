@@ -55,6 +55,7 @@ std::string defaultSettingsText(bool skipLogos, bool animatorRan = false)
                        "  \"onionOpacity\": 30,\n"
                        "  \"onionSkin\": false,\n"
                        "  \"pixelGrid\": false,\n"
+                       "  \"playbackSpeed\": 100,\n"
                        "  \"selectedFile\": 0,\n"
                        "  \"selectedFileName\": \"") +
            name("character_adventurer.png") +
@@ -633,6 +634,7 @@ TEST(ProgramStartup, RestoresMissingSettingsAndKeepsEverythingElse)
               "  \"onionOpacity\": 30,\n"
               "  \"onionSkin\": false,\n"
               "  \"pixelGrid\": false,\n"
+              "  \"playbackSpeed\": 100,\n"
               "  \"selectedFile\": 0,\n"
               "  \"selectedFileName\": \"character_knight.png\",\n"
               "  \"selectedPose\": 3,\n"

@@ -35,6 +35,7 @@ inline sf::Vector2i panelPoint(const std::string& label)
         {"##Onion Opacity:low", {1080, 189}},
         {"##Onion Opacity:high", {1258, 189}},
         {"All Poses", {988, 215}},
+        {"Sheet", {1080, 215}},
         {"Sheet Style", {1070, 283}},
         {"Pose", {1070, 309}},
         {"Play", {998, 343}},
@@ -44,12 +45,13 @@ inline sf::Vector2i panelPoint(const std::string& label)
         {"Frame Speed", {1045, 377}},
         {"Frame Speed:-", {1135, 377}},
         {"Frame Speed:+", {1161, 377}},
-        {"Export GIF", {1013, 403}},
-        {"##Export Path", {1160, 403}},
-        {"Files Path", {1075, 471}},
-        {"Search Files", {1019, 497}},
-        {"Filter##Files Filter", {1075, 531}},
-        {"##Files List:first", {1060, 557}},
+        {"Export GIF", {1013, 423}},
+        {"##Export Path", {1160, 423}},
+        {"Edit Layout", {1030, 400}},
+        {"Files Path", {1075, 491}},
+        {"Search Files", {1019, 517}},
+        {"Filter##Files Filter", {1075, 551}},
+        {"##Files List:first", {1060, 577}},
     };
     return places.at(label);
 }

@@ -42,6 +42,7 @@ inline nlohmann::json defaultSettings(const nlohmann::json& changes = nlohmann::
     settings[json_pointer(AnimatorSettings::scOnionSkinKey)] = defaults.view.onionSkin;
     settings[json_pointer(AnimatorSettings::scOnionOpacityKey)] = defaults.view.onionOpacity;
     settings[json_pointer(AnimatorSettings::scAllPosesKey)] = defaults.view.allPoses;
+    settings[json_pointer(AnimatorSettings::scPlaybackSpeedKey)] = defaults.playbackSpeed;
     settings.merge_patch(changes);
     return settings;
 }

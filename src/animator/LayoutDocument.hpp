@@ -1,0 +1,96 @@
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include <set>
+#include <string>
+
+namespace quelvo
+{
+
+/// The layout file as the layout editor changes it: grid styles and their
+/// poses, edited in place so that every member the editor does not know stays
+/// as it was. Remembers which styles it touched: saving writes the document
+/// last read from disk with only those styles replaced (or removed), so a
+/// style edited on disk meanwhile and not here is kept as the disk has it.
+///
+/// Every edit checks its input first and changes nothing when it is refused;
+/// the refusals return the line the panel shows, the others an empty text.
+class LayoutDocument
+{
+public:
+    /// The document over `onDisk`, the layout file as read (an object).
+    explicit LayoutDocument(nlohmann::json onDisk = nlohmann::json::object());
+
+    /// The document with the edits: what the animation plays.
+    const nlohmann::json& edited() const { return mEdited; }
+
+    /// True while there are edits not saved.
+    bool isDirty() const { return !mTouched.empty(); }
+
+    /// Why `name` cannot name a new style (or pose of `style` when given):
+    /// empty or only blanks, or already used at that level. Empty when it can.
+    std::string nameProblem(const std::string& name, const std::string& style = "") const;
+
+    /// A new grid style of `cols` x `rows` (each at least 1) without poses.
+    std::string addStyle(const std::string& name, int cols, int rows);
+    /// A new style holding `value` as it is (a copy of an imported one).
+    std::string addStyle(const std::string& name, nlohmann::json value);
+    std::string renameStyle(const std::string& from, const std::string& to);
+    void removeStyle(const std::string& name);
+    /// Sets the grid of a style, each count at least 1 (smaller ones are raised).
+    void setGrid(const std::string& style, int cols, int rows);
+    /// Sets the style's "sheets" filter text.
+    void setSheets(const std::string& style, const std::string& text);
+
+    /// A new pose without frames that loops.
+    std::string addPose(const std::string& style, const std::string& name);
+    std::string renamePose(const std::string& style, const std::string& from,
+                           const std::string& to);
+    void removePose(const std::string& style, const std::string& pose);
+    /// Appends cell `cell` to the pose's frames (a cell may repeat). Per-frame
+    /// "durations" grow with it, repeating the last.
+    void appendFrame(const std::string& style, const std::string& pose, int cell);
+    /// Drops the pose's last frame (and its duration); nothing without frames.
+    void undoLastFrame(const std::string& style, const std::string& pose);
+    /// Empties the pose's frames (and its durations).
+    void clearFrames(const std::string& style, const std::string& pose);
+    void setLoop(const std::string& style, const std::string& pose, bool loop);
+
+    /// True when the style can be edited here: an object with numbers for its
+    /// grid and an object of poses (not a sheet's own description).
+    bool isEditable(const std::string& style) const;
+
+    /// What saving writes: the document last read from disk with the touched
+    /// styles as edited (and those removed left out).
+    nlohmann::json toSave() const;
+
+    /// Writes toSave() to `path` (atomically, in the settings' layout), then
+    /// takes it as the document on disk with no edits. Throws writeJson's
+    /// errors, with nothing changed.
+    void save(const std::string& path);
+
+    /// The file changed on disk to `onDisk`; the same values as the document
+    /// last read or saved are no change. Without edits it is taken as is;
+    /// with edits it is kept aside (hasConflict()) until keepEdits() or
+    /// takeDisk() decides.
+    void diskChanged(nlohmann::json onDisk);
+    bool hasConflict() const { return mConflict; }
+    /// Keeps the edits over the newer disk document: untouched styles come
+    /// from the disk.
+    void keepEdits();
+    /// Drops the edits for the disk document.
+    void takeDisk();
+
+private:
+    nlohmann::json* poseOf(const std::string& style, const std::string& pose);
+
+    nlohmann::json mDisk;
+    nlohmann::json mPending;
+    bool mConflict;
+    nlohmann::json mEdited;
+    // Style names whose edited state replaces the disk's when saving.
+    std::set<std::string> mTouched;
+};
+
+} // namespace quelvo

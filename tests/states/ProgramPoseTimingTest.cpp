@@ -1,0 +1,137 @@
+// A pose timed by its own durations and walked ping-pong, played by the real program: what the
+// canvas shows is sampled for a few seconds and compared with the pose's order and proportions.
+#include "support/ProgramHarness.hpp"
+#include "support/Settings.hpp"
+
+#include <SFML/Graphics/Image.hpp>
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <chrono>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace quelvo::test
+{
+namespace
+{
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+using Clock = std::chrono::steady_clock;
+
+const Milliseconds scWait(10000);
+const sf::Vector2i scCanvasCentre(480, 360);
+const sf::Color scRed(220, 30, 30);
+const sf::Color scGreen(40, 200, 60);
+const sf::Color scBlue(30, 60, 220);
+
+/// Writes a PNG of three 16 x 16 cells in a row: red, green, blue.
+void writeSheet(const ProgramRun& run, const fs::path& relative)
+{
+    sf::Image image;
+    image.create(48, 16, scRed);
+    for (unsigned y = 0; y < 16; ++y)
+        for (unsigned x = 16; x < 48; ++x)
+            image.setPixel(x, y, x < 32 ? scGreen : scBlue);
+    fs::create_directories(run.path(relative).parent_path());
+    ASSERT_TRUE(image.saveToFile(run.path(relative).string()));
+}
+
+/// 'r', 'g', 'b' for the cell colour at the canvas centre, '?' for anything else.
+char shownCell(const ProgramRun& run)
+{
+    const sf::Color c = run.capture().getPixel(scCanvasCentre.x, scCanvasCentre.y);
+    for (const auto& [name, color] : {std::pair{'r', scRed}, {'g', scGreen}, {'b', scBlue}})
+        if (colorNear(c, color))
+            return name;
+    return '?';
+}
+
+/// Samples the canvas for `seconds`: the order of the cells shown (one letter per change) and
+/// how many samples showed each.
+std::pair<std::string, std::map<char, int>> sample(const ProgramRun& run, double seconds)
+{
+    std::string order;
+    std::map<char, int> counts;
+    const Clock::time_point start = Clock::now();
+    while (std::chrono::duration<double>(Clock::now() - start).count() < seconds)
+    {
+        const char cell = shownCell(run);
+        ++counts[cell];
+        if (order.empty() || order.back() != cell)
+            order += cell;
+    }
+    return {order, counts};
+}
+
+TEST(ProgramPoseTiming, APingPongPoseShowsEachFrameForItsDuration)
+{
+    ProgramRun run;
+    writeSheet(run, "sheets/rgb.png");
+    // Red and green 300 ms, blue 900 ms, walked 0 1 2 1 0 1 2 ...: per cycle red shows 300 ms,
+    // green 600 ms (twice), blue 900 ms. Frame Speed would show each for 1 / 6 s.
+    run.writeFile("data/layouts.json", R"({
+      "Strip": {"cols": 3, "rows": 1, "poses": {"rgb": {
+        "frames": [0, 1, 2], "loop": true, "durations": [300, 300, 900],
+        "direction": "pingpong"}}}
+    })");
+    run.writeFile("json/config.json", defaultSettings({{"filePath", "sheets"},
+                                                       {"selectedStyleName", "Strip"},
+                                                       {"selectedPoseName", "rgb"},
+                                                       {"selectedFileName", "rgb.png"},
+                                                       {"playbackSpeed", 100}})
+                                          .dump());
+    run.start();
+    ASSERT_TRUE(run.waitForWindow()) << run.standardError();
+    ASSERT_TRUE(run.waitForTitle("Murvane - rgb.png", scWait)) << run.title();
+    ASSERT_TRUE(waitFor([&] { return shownCell(run) != '?'; }, scWait));
+
+    const auto [order, counts] = sample(run, 5.0);
+    run.saveCapture(run.path("last.png"));
+    // Ping-pong never jumps from one end to the other.
+    EXPECT_EQ(order.find("rb"), std::string::npos) << order;
+    EXPECT_EQ(order.find("br"), std::string::npos) << order;
+    EXPECT_EQ(order.find('?'), std::string::npos) << order;
+    EXPECT_NE(order.find("gbg"), std::string::npos) << order;
+    EXPECT_NE(order.find("grg"), std::string::npos) << order;
+    // Blue shows three times as long as red: well over twice, whatever the sampling.
+    const int red = counts.count('r') ? counts.at('r') : 0;
+    const int blue = counts.count('b') ? counts.at('b') : 0;
+    EXPECT_GT(red, 0) << order;
+    EXPECT_GT(blue, 2 * red) << "red " << red << ", blue " << blue << ": " << order;
+
+    ASSERT_TRUE(run.requestClose());
+    ASSERT_TRUE(run.waitForExit(Milliseconds(30000)).exitedWith(0)) << run.standardOutput();
+    const json settings = json::parse(run.readFile("json/config.json").value_or("null"));
+    EXPECT_EQ(settings["playbackSpeed"], 100);
+}
+
+TEST(ProgramPoseTiming, PlaybackSpeedScalesTheDurations)
+{
+    ProgramRun run;
+    writeSheet(run, "sheets/rgb.png");
+    // At 25 % the 200 ms frames last 800 ms each: in 1.5 s no more than three changes show.
+    run.writeFile("data/layouts.json", R"({
+      "Strip": {"cols": 3, "rows": 1, "poses": {"rgb": {
+        "frames": [0, 1, 2], "loop": true, "duration": 200}}}
+    })");
+    run.writeFile("json/config.json", defaultSettings({{"filePath", "sheets"},
+                                                       {"selectedStyleName", "Strip"},
+                                                       {"selectedPoseName", "rgb"},
+                                                       {"selectedFileName", "rgb.png"},
+                                                       {"playbackSpeed", 25}})
+                                          .dump());
+    run.start();
+    ASSERT_TRUE(run.waitForWindow()) << run.standardError();
+    ASSERT_TRUE(run.waitForTitle("Murvane - rgb.png", scWait)) << run.title();
+    ASSERT_TRUE(waitFor([&] { return shownCell(run) != '?'; }, scWait));
+    const auto [slow, slowCounts] = sample(run, 2.0);
+    EXPECT_LE(slow.size(), 4u) << slow;
+    EXPECT_GE(slow.size(), 2u) << "it still plays: " << slow;
+}
+
+} // namespace
+} // namespace quelvo::test
