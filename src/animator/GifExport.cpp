@@ -115,18 +115,26 @@ sf::Image exportFrame(const sf::Image& sheet, const sf::IntRect& cell, const Gif
 
 std::vector<int> gifDelays(std::size_t count, int frameSpeed)
 {
-    std::vector<int> delays(count, 0);
     if (frameSpeed == 0)
-        return delays;
+        return std::vector<int>(count, 0);
     const double speed = frameSpeed < 0 ? scUpdatesPerSecond : frameSpeed;
-    // Frame i ends at (i + 1) / speed seconds; the delays are the steps
-    // between those end times in whole hundredths, so no rounding piles up.
+    return gifDelaysOf(std::vector<double>(count, 1.0 / speed));
+}
+
+std::vector<int> gifDelaysOf(const std::vector<double>& seconds)
+{
+    // Each frame ends at the sum of the times before it and its own; the
+    // delays are the steps between those end times in whole hundredths, so
+    // no rounding piles up.
+    std::vector<int> delays(seconds.size(), 0);
+    double end = 0.0;
     long long before = 0;
-    for (std::size_t i = 0; i < count; ++i)
+    for (std::size_t i = 0; i < seconds.size(); ++i)
     {
-        const auto end = std::llround(static_cast<double>(i + 1) * 100.0 / speed);
-        delays[i] = static_cast<int>(std::min<long long>(end - before, 65535));
-        before = end;
+        end += seconds[i];
+        const auto rounded = std::llround(end * 100.0);
+        delays[i] = static_cast<int>(std::clamp<long long>(rounded - before, 0, 65535));
+        before = rounded;
     }
     return delays;
 }

@@ -39,6 +39,10 @@ sf::Image exportFrame(const sf::Image& sheet, const sf::IntRect& cell, const Gif
 /// stands still, and each frame gets delay 0.
 std::vector<int> gifDelays(std::size_t count, int frameSpeed);
 
+/// GIF delays for frames shown `seconds` each, in whole hundredths, the
+/// rounding spread as gifDelays spreads it.
+std::vector<int> gifDelaysOf(const std::vector<double>& seconds);
+
 /// The GIF of `frames` (all of one size, at least one) shown for `delays`
 /// (one per frame), repeating forever when `loop`, else playing once.
 /// Transparent pixels (alpha below 128) are cleared between frames. Throws

@@ -1,7 +1,9 @@
 #include "animator/PoseExport.hpp"
 
 #include "animator/Animation.hpp"
+#include "animator/PoseTiming.hpp"
 #include "animator/SheetLayout.hpp"
+#include "animator/StyleFrames.hpp"
 
 #include <algorithm>
 #include <filesystem>
@@ -48,16 +50,31 @@ ExportResult exportPose(const Animation& animation, const sf::Image& sheet, cons
 
     const nlohmann::json& pose =
         poseOf(animation.getLayouts(), animation.styleName(), animation.poseName());
-    const sf::Vector2i grid = gridOf(styleOf(animation.getLayouts(), animation.styleName()));
+    const nlohmann::json& style = styleOf(animation.getLayouts(), animation.styleName());
+    const auto rectOf = [&](std::size_t entry)
+    { return frameOf(style, sheet.getSize(), cellOf(pose, entry)).source; };
+
+    // The entries in the order the pose plays them: one cycle of a looping
+    // pose, every play of one that stops. A pose that stands still gives the
+    // entry it stands on, alone.
+    const bool timed = isTimed(pose);
+    const std::size_t count = animation.frameCount();
     std::vector<std::size_t> order;
-    if (animation.frameSpeed() == 0)
+    if (timed ? animation.playbackSpeed() <= 0 : animation.frameSpeed() == 0)
+    {
         order.push_back(static_cast<std::size_t>(animation.frame()));
+    }
     else
-        for (std::size_t i = 0; i < animation.frameCount(); ++i)
-            order.push_back(i);
+    {
+        const Direction direction = directionOf(pose);
+        const std::size_t length =
+            loopsOf(pose) ? cycleLength(direction, count) : playLength(pose, count);
+        for (std::size_t position = 0; position < length; ++position)
+            order.push_back(entryAt(direction, count, position));
+    }
 
     // Each frame is held whole (4 bytes a pixel) until the file is written.
-    const sf::IntRect first = cellRect(sheet.getSize(), grid, cellOf(pose, order.front()));
+    const sf::IntRect first = rectOf(order.front());
     const double zoom = std::max(look.zoom, 1);
     const double bytes =
         4.0 * first.width * zoom * first.height * zoom * static_cast<double>(order.size());
@@ -70,10 +87,21 @@ ExportResult exportPose(const Animation& animation, const sf::Image& sheet, cons
     try
     {
         std::vector<sf::Image> frames;
-        for (std::size_t frame : order)
-            frames.push_back(
-                exportFrame(sheet, cellRect(sheet.getSize(), grid, cellOf(pose, frame)), look));
-        const std::vector<int> delays = gifDelays(frames.size(), animation.frameSpeed());
+        for (std::size_t entry : order)
+            frames.push_back(exportFrame(sheet, rectOf(entry), look));
+        std::vector<int> delays;
+        if (timed && order.size() > 1)
+        {
+            // The authored milliseconds, scaled by Playback Speed.
+            std::vector<double> seconds;
+            for (std::size_t entry : order)
+                seconds.push_back(durationOf(pose, entry) / 10.0 / animation.playbackSpeed());
+            delays = gifDelaysOf(seconds);
+        }
+        else
+        {
+            delays = gifDelays(frames.size(), timed ? 0 : animation.frameSpeed());
+        }
         if (makeFolder)
         {
             std::error_code error;

@@ -256,3 +256,43 @@ TEST(PoseExport, ThePoseIsWrittenFrameByFrameAtItsSpeed)
     look.zoom = 40000;
     EXPECT_FALSE(exportPose(animation, sheet, look, path, false).written) << "too large";
 }
+
+TEST(PoseExport, ATimedPoseIsWrittenInItsPlayOrderWithItsOwnDurations)
+{
+    TempDir dir;
+    // Three 1 x 1 cells: red, green, blue.
+    sf::Image sheet = solid(3, 1, sf::Color::Red);
+    sheet.setPixel(1, 0, sf::Color::Green);
+    sheet.setPixel(2, 0, sf::Color::Blue);
+    Animation animation(nlohmann::json::parse(R"({"S": {"cols": 3, "rows": 1, "poses": {
+        "p": {"frames": [0, 1, 2], "loop": true, "durations": [100, 200, 300],
+              "direction": "pingpong"}}}})"),
+                        4);
+    animation.pickStyle(0);
+    animation.setPlaybackSpeed(50);
+    const std::string path = dir.file("p.gif");
+    ASSERT_TRUE(exportPose(animation, sheet, GifLook{}, path, false).written);
+    const auto gif = readGif(path);
+    ASSERT_TRUE(gif);
+    // One cycle there and back, the end frames once; each at half speed.
+    EXPECT_EQ(gif->delays, (std::vector<int>{20, 40, 60, 40}));
+    EXPECT_TRUE(gif->loopsForever);
+    const sf::Color order[] = {sf::Color::Red, sf::Color::Green, sf::Color::Blue, sf::Color::Green};
+    ASSERT_EQ(gif->frames.size(), 4u);
+    for (std::size_t i = 0; i < 4; ++i)
+        EXPECT_TRUE(sameRgb(gif->frames[i].getPixel(0, 0), order[i])) << i;
+
+    // Imported frames are cut by their own rectangles.
+    Animation rects(nlohmann::json::parse(R"({"S": {"rects": [
+        {"x": 2, "y": 0, "w": 1, "h": 1}, {"x": 0, "y": 0, "w": 1, "h": 1}],
+        "poses": {"p": {"frames": [0, 1], "loop": false}}}})"),
+                    10);
+    rects.pickStyle(0);
+    ASSERT_EQ(rects.unplayableNote(), "");
+    ASSERT_TRUE(exportPose(rects, sheet, GifLook{}, path, false).written);
+    const auto cut = readGif(path);
+    ASSERT_TRUE(cut);
+    ASSERT_EQ(cut->frames.size(), 2u);
+    EXPECT_TRUE(sameRgb(cut->frames[0].getPixel(0, 0), sf::Color::Blue));
+    EXPECT_TRUE(sameRgb(cut->frames[1].getPixel(0, 0), sf::Color::Red));
+}
