@@ -55,16 +55,6 @@ void drawErrorPopup(const char* id, const char* message)
     }
 }
 
-// A line of explanation, greyed and wrapped to the panel's width.
-void noteLine(const std::string& text)
-{
-    if (text.empty())
-        return;
-    ImGui::PushStyleColor(ImGuiCol_Text, ImGui::GetStyleColorVec4(ImGuiCol_TextDisabled));
-    ImGui::TextWrapped("%s", text.c_str());
-    ImGui::PopStyleColor();
-}
-
 // A button showing the whole texture at its pixel size, with the style's
 // frame padding, no tint, and a transparent background, or the pressed
 // button's colour while `active`. Its ID comes from the texture object, so two

@@ -4,6 +4,7 @@
 #include "animator/Canvas.hpp"
 #include "animator/GridGuess.hpp"
 #include "animator/LayoutDocument.hpp"
+#include "animator/PanelWidgets.hpp"
 #include "animator/SheetImport.hpp"
 #include "animator/SheetSession.hpp"
 #include "animator/TextFilter.hpp"
@@ -22,15 +23,6 @@ namespace
 {
 
 const char* const scNamePopup = "Name##LayoutEditor";
-
-void noteLine(const std::string& text)
-{
-    if (text.empty())
-        return;
-    ImGui::PushStyleColor(ImGuiCol_Text, ImGui::GetStyleColorVec4(ImGuiCol_TextDisabled));
-    ImGui::TextWrapped("%s", text.c_str());
-    ImGui::PopStyleColor();
-}
 
 // "hero_walk_01.png" -> "hero_walk": the part that sheets drawn alike share.
 std::string sheetStem(const std::string& name)

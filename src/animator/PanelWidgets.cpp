@@ -11,4 +11,13 @@ void keyTooltip(const char* keys)
         ImGui::SetTooltip("Key: %s", keys);
 }
 
+void noteLine(const std::string& text)
+{
+    if (text.empty())
+        return;
+    ImGui::PushStyleColor(ImGuiCol_Text, ImGui::GetStyleColorVec4(ImGuiCol_TextDisabled));
+    ImGui::TextWrapped("%s", text.c_str());
+    ImGui::PopStyleColor();
+}
+
 } // namespace quelvo

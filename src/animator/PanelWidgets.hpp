@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 namespace quelvo
 {
 
@@ -8,5 +10,9 @@ namespace quelvo
 /// Under the last widget, while it is hovered: "Key: <keys>". Nothing for
 /// empty keys.
 void keyTooltip(const char* keys);
+
+/// A line of explanation, greyed and wrapped to the panel's width; nothing
+/// for empty text.
+void noteLine(const std::string& text);
 
 } // namespace quelvo
