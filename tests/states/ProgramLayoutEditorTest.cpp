@@ -1,6 +1,7 @@
 // The layout editor in the real program: a pose built by clicking cells of the Sheet view plays
 // as it is built, is saved (keeping what the editor did not touch), and plays again after a
 // restart; unsaved edits hold the window open.
+#include "support/CellSampling.hpp"
 #include "support/PanelMap.hpp"
 #include "support/ProgramHarness.hpp"
 #include "support/Settings.hpp"
@@ -80,15 +81,7 @@ char shownCell(const ProgramRun& run)
 /// The cells the canvas shows over `seconds`, one letter per change.
 std::string sample(const ProgramRun& run, double seconds)
 {
-    std::string order;
-    const Clock::time_point start = Clock::now();
-    while (std::chrono::duration<double>(Clock::now() - start).count() < seconds)
-    {
-        const char cell = shownCell(run);
-        if (order.empty() || order.back() != cell)
-            order += cell;
-    }
-    return order;
+    return sampleCells([&] { return shownCell(run); }, seconds).first;
 }
 
 // A place in the open Edit Layout part: `x`, and `dy` below its header.

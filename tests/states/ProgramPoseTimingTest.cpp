@@ -1,5 +1,6 @@
 // A pose timed by its own durations and walked ping-pong, played by the real program: what the
 // canvas shows is sampled for a few seconds and compared with the pose's order and proportions.
+#include "support/CellSampling.hpp"
 #include "support/ProgramHarness.hpp"
 #include "support/Settings.hpp"
 
@@ -20,7 +21,6 @@ namespace
 
 namespace fs = std::filesystem;
 using nlohmann::json;
-using Clock = std::chrono::steady_clock;
 
 const Milliseconds scWait(10000);
 const sf::Vector2i scCanvasCentre(480, 360);
@@ -54,17 +54,7 @@ char shownCell(const ProgramRun& run)
 /// how many samples showed each.
 std::pair<std::string, std::map<char, int>> sample(const ProgramRun& run, double seconds)
 {
-    std::string order;
-    std::map<char, int> counts;
-    const Clock::time_point start = Clock::now();
-    while (std::chrono::duration<double>(Clock::now() - start).count() < seconds)
-    {
-        const char cell = shownCell(run);
-        ++counts[cell];
-        if (order.empty() || order.back() != cell)
-            order += cell;
-    }
-    return {order, counts};
+    return sampleCells([&] { return shownCell(run); }, seconds);
 }
 
 TEST(ProgramPoseTiming, APingPongPoseShowsEachFrameForItsDuration)

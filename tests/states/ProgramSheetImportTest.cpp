@@ -1,6 +1,7 @@
 // Sheets that bring their own description, in the real program: an Aseprite-format sheet beside
 // its JSON appears as a style of its own, selected when the sheet opens, playing each tag's
 // frames for their own durations, and following its JSON when it changes.
+#include "support/CellSampling.hpp"
 #include "support/PanelMap.hpp"
 #include "support/ProgramHarness.hpp"
 #include "support/Settings.hpp"
@@ -21,7 +22,6 @@ namespace
 
 namespace fs = std::filesystem;
 using nlohmann::json;
-using Clock = std::chrono::steady_clock;
 
 const Milliseconds scWait(10000);
 const sf::Vector2i scCanvasCentre(480, 360);
@@ -79,17 +79,7 @@ char shownCell(const ProgramRun& run)
 /// The cells shown over `seconds` (one letter per change) and how many samples showed each.
 std::pair<std::string, std::map<char, int>> sample(const ProgramRun& run, double seconds)
 {
-    std::string order;
-    std::map<char, int> counts;
-    const Clock::time_point start = Clock::now();
-    while (std::chrono::duration<double>(Clock::now() - start).count() < seconds)
-    {
-        const char cell = shownCell(run);
-        ++counts[cell];
-        if (order.empty() || order.back() != cell)
-            order += cell;
-    }
-    return {order, counts};
+    return sampleCells([&] { return shownCell(run); }, seconds);
 }
 
 class ProgramSheetImport : public testing::Test
