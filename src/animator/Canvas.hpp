@@ -91,7 +91,6 @@ public:
     /// Replaces the sheet with `texture`, which is left with the old one.
     void swapSheet(sf::Texture& texture);
     sf::Vector2u getSheetSize() const { return mSheet.getSize(); }
-    const sf::Texture& getSheet() const { return mSheet; }
 
     /// The sheet's pixels, read back from the graphics card (slow: for an
     /// export, not for every frame).

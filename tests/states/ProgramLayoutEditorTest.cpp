@@ -27,10 +27,6 @@ using Clock = std::chrono::steady_clock;
 
 const Milliseconds scWait(10000);
 const sf::Vector2i scCanvasCentre(480, 360);
-const std::map<char, sf::Color> scColors = {{'r', sf::Color(220, 30, 30)},
-                                            {'g', sf::Color(40, 200, 60)},
-                                            {'b', sf::Color(30, 60, 220)},
-                                            {'y', sf::Color(230, 210, 40)}};
 
 const char* const scLayouts = R"({
   "Keep": {"cols": 2, "rows": 1, "note": "not the editor's", "poses": {
@@ -42,14 +38,7 @@ const char* const scLayouts = R"({
 /// shows them 240 pixels wide across the canvas, from y 240 to 480.
 void writeTree(const ProgramRun& run)
 {
-    sf::Image image;
-    image.create(64, 16);
-    const char order[] = {'r', 'g', 'b', 'y'};
-    for (unsigned y = 0; y < 16; ++y)
-        for (unsigned x = 0; x < 64; ++x)
-            image.setPixel(x, y, scColors.at(order[x / 16]));
-    fs::create_directories(run.path("sheets"));
-    ASSERT_TRUE(image.saveToFile(run.path("sheets/strip.png").string()));
+    writeCellStrip(run, "sheets/strip.png", "rgby");
     run.writeFile("data/layouts.json", scLayouts);
     run.writeFile("json/config.json", defaultSettings({{"filePath", "sheets"},
                                                        {"selectedStyleName", "Keep"},
@@ -66,11 +55,7 @@ sf::Vector2i cellCentre(int cell)
 /// 'r', 'g', 'b' or 'y' for the cell colour at `point`, '?' for anything else.
 char cellAt(const ProgramRun& run, sf::Vector2i point)
 {
-    const sf::Color c = run.capture().getPixel(point.x, point.y);
-    for (const auto& [name, color] : scColors)
-        if (colorNear(c, color))
-            return name;
-    return '?';
+    return cellLetter(run.capture().getPixel(point.x, point.y));
 }
 
 char shownCell(const ProgramRun& run)

@@ -24,30 +24,16 @@ using nlohmann::json;
 
 const Milliseconds scWait(10000);
 const sf::Vector2i scCanvasCentre(480, 360);
-const sf::Color scRed(220, 30, 30);
-const sf::Color scGreen(40, 200, 60);
-const sf::Color scBlue(30, 60, 220);
-
 /// Writes a PNG of three 16 x 16 cells in a row: red, green, blue.
 void writeSheet(const ProgramRun& run, const fs::path& relative)
 {
-    sf::Image image;
-    image.create(48, 16, scRed);
-    for (unsigned y = 0; y < 16; ++y)
-        for (unsigned x = 16; x < 48; ++x)
-            image.setPixel(x, y, x < 32 ? scGreen : scBlue);
-    fs::create_directories(run.path(relative).parent_path());
-    ASSERT_TRUE(image.saveToFile(run.path(relative).string()));
+    writeCellStrip(run, relative, "rgb");
 }
 
 /// 'r', 'g', 'b' for the cell colour at the canvas centre, '?' for anything else.
 char shownCell(const ProgramRun& run)
 {
-    const sf::Color c = run.capture().getPixel(scCanvasCentre.x, scCanvasCentre.y);
-    for (const auto& [name, color] : {std::pair{'r', scRed}, {'g', scGreen}, {'b', scBlue}})
-        if (colorNear(c, color))
-            return name;
-    return '?';
+    return cellLetter(run.capture().getPixel(scCanvasCentre.x, scCanvasCentre.y));
 }
 
 /// Samples the canvas for `seconds`: the order of the cells shown (one letter per change) and

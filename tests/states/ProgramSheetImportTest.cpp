@@ -26,22 +26,11 @@ using nlohmann::json;
 const Milliseconds scWait(10000);
 const sf::Vector2i scCanvasCentre(480, 360);
 const sf::Color scBackground(128, 200, 196);
-const std::map<char, sf::Color> scColors = {{'r', sf::Color(220, 30, 30)},
-                                            {'g', sf::Color(40, 200, 60)},
-                                            {'b', sf::Color(30, 60, 220)},
-                                            {'y', sf::Color(230, 210, 40)}};
 
 /// Four 16 x 16 frames in a row: red, green, blue, yellow.
 void writeSheet(const ProgramRun& run, const fs::path& relative)
 {
-    sf::Image image;
-    image.create(64, 16);
-    const char order[] = {'r', 'g', 'b', 'y'};
-    for (unsigned y = 0; y < 16; ++y)
-        for (unsigned x = 0; x < 64; ++x)
-            image.setPixel(x, y, scColors.at(order[x / 16]));
-    fs::create_directories(run.path(relative).parent_path());
-    ASSERT_TRUE(image.saveToFile(run.path(relative).string()));
+    writeCellStrip(run, relative, "rgby");
 }
 
 /// Aseprite's "array" layout: two tags, "idle" (red 300 ms, green `greenMs`) and "walk" (blue,
@@ -70,10 +59,7 @@ std::string asepriteJson(int greenMs)
 char shownCell(const ProgramRun& run)
 {
     const sf::Color c = run.capture().getPixel(scCanvasCentre.x, scCanvasCentre.y);
-    for (const auto& [name, color] : scColors)
-        if (colorNear(c, color))
-            return name;
-    return colorNear(c, scBackground) ? '.' : '?';
+    return cellLetter(c, colorNear(c, scBackground) ? '.' : '?');
 }
 
 /// The cells shown over `seconds` (one letter per change) and how many samples showed each.
@@ -163,7 +149,7 @@ TEST(ProgramSheetImportPacked, ARotatedTrimmedFrameIsDrawnUprightAtItsPlace)
     image.create(16, 16, sf::Color::Transparent);
     for (unsigned y = 0; y < 8; ++y)
         for (unsigned x = 0; x < 4; ++x)
-            image.setPixel(x, y, y < 4 ? scColors.at('r') : scColors.at('b'));
+            image.setPixel(x, y, y < 4 ? cellColors().at('r') : cellColors().at('b'));
     fs::create_directories(run.path("sheets"));
     ASSERT_TRUE(image.saveToFile(run.path("sheets/pack.png").string()));
     run.writeFile("sheets/pack.json", R"({
@@ -183,14 +169,14 @@ TEST(ProgramSheetImportPacked, ARotatedTrimmedFrameIsDrawnUprightAtItsPlace)
     // At zoom 4 the whole frame spans (448, 344) to (512, 376); the image its bottom-right
     // quarter: red from x 480, blue from x 496, y 360 to 376.
     const auto at = [&](int x, int y) { return run.capture().getPixel(x, y); };
-    ASSERT_TRUE(waitFor([&] { return colorNear(at(488, 368), scColors.at('r')); }, scWait))
+    ASSERT_TRUE(waitFor([&] { return colorNear(at(488, 368), cellColors().at('r')); }, scWait))
         << "the frame never showed";
     const sf::Image shot = run.capture();
     run.saveCapture(run.path("packed.png"));
-    EXPECT_TRUE(colorNear(shot.getPixel(482, 362), scColors.at('r')));
-    EXPECT_TRUE(colorNear(shot.getPixel(494, 374), scColors.at('r')));
-    EXPECT_TRUE(colorNear(shot.getPixel(498, 362), scColors.at('b')));
-    EXPECT_TRUE(colorNear(shot.getPixel(510, 374), scColors.at('b')));
+    EXPECT_TRUE(colorNear(shot.getPixel(482, 362), cellColors().at('r')));
+    EXPECT_TRUE(colorNear(shot.getPixel(494, 374), cellColors().at('r')));
+    EXPECT_TRUE(colorNear(shot.getPixel(498, 362), cellColors().at('b')));
+    EXPECT_TRUE(colorNear(shot.getPixel(510, 374), cellColors().at('b')));
     // Nothing outside it: the trimmed-away part and beyond.
     for (const sf::Vector2i& p :
          {sf::Vector2i(478, 368), sf::Vector2i(514, 368), sf::Vector2i(488, 358),
