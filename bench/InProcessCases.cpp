@@ -1,9 +1,9 @@
 #include "InProcessCases.hpp"
 
 #include "BenchSupport.hpp"
-#include "animator/AnimatorSettings.hpp"
-#include "animator/Canvas.hpp"
-#include "animator/SheetBrowser.hpp"
+#include "animator/model/AnimatorSettings.hpp"
+#include "animator/view/Canvas.hpp"
+#include "animator/files/SheetBrowser.hpp"
 #include "framework/Application.hpp"
 #include "framework/Context.hpp"
 #include "framework/ImGuiSfml.hpp"

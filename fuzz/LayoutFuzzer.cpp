@@ -8,10 +8,10 @@
 // a sanitizer report or a frame outside its pose is a finding.
 
 #include "FuzzSupport.hpp"
-#include "animator/Animation.hpp"
-#include "animator/PoseTiming.hpp"
-#include "animator/SheetLayout.hpp"
-#include "animator/StyleFrames.hpp"
+#include "animator/model/Animation.hpp"
+#include "animator/model/PoseTiming.hpp"
+#include "animator/model/SheetLayout.hpp"
+#include "animator/model/StyleFrames.hpp"
 #include "framework/Utility.hpp"
 
 #include <fuzzer/FuzzedDataProvider.h>

@@ -6,9 +6,9 @@
 // rectangle other than the file's is a finding.
 
 #include "FuzzSupport.hpp"
-#include "animator/Animation.hpp"
-#include "animator/SheetImport.hpp"
-#include "animator/StyleFrames.hpp"
+#include "animator/model/Animation.hpp"
+#include "animator/import/SheetImport.hpp"
+#include "animator/model/StyleFrames.hpp"
 
 #include <fuzzer/FuzzedDataProvider.h>
 #include <nlohmann/json.hpp>

@@ -1,6 +1,6 @@
 // The program: the framework and the animator wired together behind the
 // command line. It lives outside src/framework/, which knows nothing of sheets.
-#include "animator/SheetLaunch.hpp"
+#include "animator/files/SheetLaunch.hpp"
 #include "framework/Application.hpp"
 #include "framework/CommandLine.hpp"
 #include "framework/RunTreeSetup.hpp"

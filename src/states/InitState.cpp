@@ -1,6 +1,6 @@
 #include "states/InitState.hpp"
 
-#include "animator/AnimatorSettings.hpp"
+#include "animator/model/AnimatorSettings.hpp"
 #include "framework/Context.hpp"
 #include "framework/ImGuiWrapper.hpp"
 #include "framework/SoundDevice.hpp"

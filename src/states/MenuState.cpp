@@ -1,7 +1,7 @@
 #include "states/MenuState.hpp"
 
-#include "animator/AnimatorSettings.hpp"
-#include "animator/SheetLaunch.hpp"
+#include "animator/model/AnimatorSettings.hpp"
+#include "animator/files/SheetLaunch.hpp"
 #include "framework/Context.hpp"
 #include "framework/ImGuiSfml.hpp"
 #include "framework/StateStack.hpp"

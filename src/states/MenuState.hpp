@@ -1,14 +1,14 @@
 #pragma once
 
-#include "animator/Animation.hpp"
-#include "animator/Canvas.hpp"
-#include "animator/CloseLook.hpp"
-#include "animator/ControlPanel.hpp"
-#include "animator/LayoutDocument.hpp"
-#include "animator/LayoutEditor.hpp"
-#include "animator/SheetBrowser.hpp"
-#include "animator/SheetOverview.hpp"
-#include "animator/SheetSession.hpp"
+#include "animator/model/Animation.hpp"
+#include "animator/view/Canvas.hpp"
+#include "animator/view/CloseLook.hpp"
+#include "animator/panel/ControlPanel.hpp"
+#include "animator/model/LayoutDocument.hpp"
+#include "animator/panel/LayoutEditor.hpp"
+#include "animator/files/SheetBrowser.hpp"
+#include "animator/view/SheetOverview.hpp"
+#include "animator/files/SheetSession.hpp"
 #include "framework/State.hpp"
 
 #include <cstdint>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "animator/AnimatorSettings.hpp"
+#include "animator/model/AnimatorSettings.hpp"
 
 #include <SFML/System/Time.hpp>
 #include <nlohmann/json.hpp>

@@ -1,0 +1,264 @@
+#include "animator/files/SheetSession.hpp"
+
+#include "animator/model/Animation.hpp"
+#include "animator/view/Canvas.hpp"
+#include "animator/model/LayoutDocument.hpp"
+#include "animator/files/SheetBrowser.hpp"
+#include "animator/import/SheetDescriptions.hpp"
+#include "animator/import/SheetImport.hpp"
+#include "animator/model/SheetLayout.hpp"
+#include "framework/Utility.hpp"
+#include "framework/Warning.hpp"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+
+namespace quelvo
+{
+
+namespace
+{
+
+// How often the disk is looked at: a few stat calls each time, nothing more
+// while nothing changes.
+const sf::Time scLookInterval = sf::milliseconds(100);
+
+// The JSON library's message without its error code: "parse error at line 3,
+// column 5: ...".
+std::string withoutCode(const std::string& message)
+{
+    const std::size_t end = message.find("] ");
+    return message.rfind("[json.exception.", 0) == 0 && end != std::string::npos
+               ? message.substr(end + 2)
+               : message;
+}
+
+} // namespace
+
+SheetSession::SheetSession(SheetBrowser& browser, Canvas& canvas, Animation& animation,
+                           std::string layoutsPath)
+    : mBrowser(browser), mCanvas(canvas), mAnimation(animation),
+      mLayoutsPath(std::move(layoutsPath)), mDecoder(), mDecodingReload(false), mUploading(),
+      mUploadingReload(false), mUploadedRows(0), mUploadTexture(), mSheetMounted(false),
+      mFileName(), mStatus(), mNow(), mNextLook(), mSheetWatch(), mFolderWatch(),
+      mLayoutsWatch(stampOf(mLayoutsPath)), mDescriptionWatch()
+{
+}
+
+bool SheetSession::open(const std::string& name)
+{
+    SheetBrowser::Sheet sheet = mBrowser.read(name);
+    if (!sheet.opened)
+        return false;
+    mBrowser.followSheet(name);
+    // A pick supersedes whatever was still on its way.
+    mUploading = {};
+    if (!sheet.refusal.empty())
+    {
+        // Refused before reading: the previous image stays, as one that does
+        // not decode does.
+        warn("MenuState - " + name + " " + sheet.refusal);
+        mStatus.loading.clear();
+        show(name);
+        return true;
+    }
+    mDecodingReload = false;
+    mStatus.loading = name;
+    mDecoder.start(name, std::move(sheet.bytes));
+    return true;
+}
+
+void SheetSession::finishLoading()
+{
+    if (std::optional<SheetDecoder::Result> result = mDecoder.wait())
+        decoded(std::move(*result));
+    upload(true);
+}
+
+void SheetSession::update(sf::Time dt)
+{
+    mNow += dt;
+    if (std::optional<SheetDecoder::Result> result = mDecoder.take())
+        decoded(std::move(*result));
+    upload(false);
+    if (mNow >= mNextLook)
+    {
+        mNextLook = mNow + scLookInterval;
+        watch();
+    }
+}
+
+void SheetSession::searched(bool found)
+{
+    mFolderWatch.reset(stampOf(mBrowser.mountedPath()));
+    const std::vector<std::string>& files = mBrowser.files();
+    mSheetMounted = found && std::find(files.begin(), files.end(), mFileName) != files.end();
+    mSheetWatch.reset(stampOf(mBrowser.diskPathOf(mFileName)));
+    importDescriptions();
+}
+
+void SheetSession::importDescriptions()
+{
+    mAnimation.setImportedStyles(quelvo::importDescriptions(mBrowser));
+    mDescriptionWatch.reset(stampOf(descriptionPath()));
+}
+
+std::string SheetSession::descriptionPath() const
+{
+    const std::string name = sheetImport::descriptionNameOf(mFileName);
+    return mSheetMounted && !name.empty() ? mBrowser.diskPathOf(name) : std::string();
+}
+
+void SheetSession::decoded(SheetDecoder::Result result)
+{
+    const bool reload = mDecodingReload;
+    mDecodingReload = false;
+    if (reload && result.name != mFileName)
+        return;
+    if (result.image)
+    {
+        const sf::Vector2u size = result.image->getSize();
+        if (mUploadTexture.create(size.x, size.y))
+        {
+            mUploading = std::move(result);
+            mUploadingReload = reload;
+            mUploadedRows = 0;
+            return;
+        }
+        result.image.reset();
+    }
+    mStatus.loading.clear();
+    if (!reload)
+    {
+        warn("MenuState - " + result.name + " does not decode");
+        show(result.name);
+    }
+    else if (mSheetWatch.failed(mNow))
+    {
+        mStatus.sheet = mFileName + " on disk does not decode; showing the last good image";
+    }
+}
+
+bool SheetSession::upload(bool whole)
+{
+    if (!mUploading.image)
+        return false;
+    // About four megabytes a step: a band the graphics driver takes well
+    // within a frame, even a software one.
+    constexpr unsigned int scPixelsPerStep = 1 << 20;
+    const sf::Image& image = *mUploading.image;
+    const sf::Vector2u size = image.getSize();
+    const unsigned int band = std::max(1u, scPixelsPerStep / std::max(1u, size.x));
+    const unsigned int rows =
+        whole ? size.y - mUploadedRows : std::min(band, size.y - mUploadedRows);
+    mUploadTexture.update(image.getPixelsPtr() +
+                              static_cast<std::size_t>(mUploadedRows) * size.x * 4,
+                          size.x, rows, 0, mUploadedRows);
+    mUploadedRows += rows;
+    if (mUploadedRows < size.y)
+        return false;
+
+    const std::string name = mUploading.name;
+    const bool reload = mUploadingReload;
+    mUploading = {};
+    mCanvas.swapSheet(mUploadTexture);
+    mUploadTexture = sf::Texture();
+    mStatus.loading.clear();
+    if (reload)
+    {
+        // A new version of the open sheet: everything else stays as it was.
+        mSheetWatch.loaded();
+        mStatus.sheet.clear();
+        return true;
+    }
+    show(name);
+    return true;
+}
+
+void SheetSession::show(const std::string& name)
+{
+    mFileName = name;
+    mAnimation.sheetOpened(name);
+    mAnimation.restart();
+    mStatus.sheet.clear();
+    mSheetMounted = true;
+    mSheetWatch.reset(stampOf(mBrowser.diskPathOf(mFileName)));
+    mDescriptionWatch.reset(stampOf(descriptionPath()));
+}
+
+void SheetSession::watch()
+{
+    if (mLayoutsWatch.poll(stampOf(mLayoutsPath), mNow))
+        reloadLayouts();
+    if (!mBrowser.mountedPath().empty() && mFolderWatch.poll(stampOf(mBrowser.mountedPath()), mNow))
+        reloadFolder();
+    if (mSheetMounted && !mDecoder.isBusy() &&
+        mSheetWatch.poll(stampOf(mBrowser.diskPathOf(mFileName)), mNow))
+        reloadSheet();
+    if (const std::string path = descriptionPath();
+        !path.empty() && mDescriptionWatch.poll(stampOf(path), mNow))
+        importDescriptions();
+}
+
+void SheetSession::reloadSheet()
+{
+    SheetBrowser::Sheet sheet = mBrowser.read(mFileName);
+    if (!sheet.opened)
+    {
+        // Gone for now (a save that deletes first, or for good): the image
+        // stays on screen.
+        mSheetWatch.loaded();
+        mStatus.sheet = mFileName + " is missing; showing the last image";
+        return;
+    }
+    if (!sheet.refusal.empty())
+    {
+        if (mSheetWatch.failed(mNow))
+            mStatus.sheet = mFileName + " " + sheet.refusal;
+        return;
+    }
+    mDecodingReload = true;
+    mDecoder.start(mFileName, std::move(sheet.bytes));
+}
+
+void SheetSession::reloadFolder()
+{
+    mBrowser.rescan();
+    mFolderWatch.loaded();
+    if (mSheetMounted)
+        mBrowser.followSheet(mFileName);
+    // An archive holds the sheet too: its change is the sheet's change.
+    if (mBrowser.diskPathOf(mFileName) == mBrowser.mountedPath())
+        mSheetWatch.reset({});
+    importDescriptions();
+}
+
+void SheetSession::reloadLayouts()
+{
+    try
+    {
+        nlohmann::json layouts = readJson(mLayoutsPath);
+        if (mDocument)
+        {
+            keysOf(layouts);
+            mDocument->diskChanged(std::move(layouts));
+            // With unsaved edits the editor asks first; they play meanwhile.
+            mAnimation.setLayouts(mDocument->edited());
+        }
+        else
+        {
+            mAnimation.setLayouts(std::move(layouts));
+        }
+        mLayoutsWatch.loaded();
+        mStatus.layouts.clear();
+    }
+    catch (const std::exception& error)
+    {
+        // The layouts in use stay; a save in progress gets another look.
+        mLayoutsWatch.failed(mNow);
+        mStatus.layouts = mLayoutsPath + ": " + withoutCode(error.what());
+    }
+}
+
+} // namespace quelvo

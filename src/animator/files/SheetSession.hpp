@@ -1,0 +1,109 @@
+#pragma once
+
+#include "animator/files/FileWatch.hpp"
+#include "animator/files/SheetDecoder.hpp"
+
+#include <SFML/Graphics/Texture.hpp>
+
+#include <SFML/System/Time.hpp>
+
+#include <string>
+
+namespace quelvo
+{
+
+class Animation;
+class Canvas;
+class LayoutDocument;
+class SheetBrowser;
+
+/// What is open and keeping it current: opens sheets (reading on this thread,
+/// decoding on another, uploading here), and follows the disk: a changed
+/// sheet replaces the shown one in place, a changed folder or archive is
+/// listed again with the open sheet still selected, a changed layout file is
+/// read again with the style and pose kept by name, and the sheets' own
+/// descriptions (SheetDescriptions) are read with the folder and again when
+/// the open sheet's changes.
+class SheetSession
+{
+public:
+    /// Lines the panel shows about the session; empty when there is nothing
+    /// to say.
+    struct Status
+    {
+        std::string loading; ///< the sheet being decoded
+        std::string sheet;   ///< why the open sheet is not what is on disk
+        std::string layouts; ///< why the layout file was not taken
+    };
+
+    /// A session over the given parts, which must outlive it, reading the
+    /// layouts from `layoutsPath` when it changes; its state now is loaded.
+    SheetSession(SheetBrowser& browser, Canvas& canvas, Animation& animation,
+                 std::string layoutsPath);
+
+    /// Opens the sheet `name` of the mounted folder as a pick in the list
+    /// does: false when it cannot be opened at all. A file refused before
+    /// reading keeps the previous image; otherwise the image is decoded off
+    /// this thread and shown by a later update(), restarting the animation.
+    bool open(const std::string& name);
+
+    /// Waits for a sheet being decoded and shows it.
+    void finishLoading();
+
+    /// Shows a decoded sheet, and, a few times a second, looks at the disk.
+    void update(sf::Time dt);
+
+    /// The folder field was searched (`found`: it could be mounted). The
+    /// list's selection keeps its position; the open sheet is followed on
+    /// disk only while it belongs to the mounted folder.
+    void searched(bool found);
+
+    /// Routes the layout file's reloads through `document` (which must
+    /// outlive the session): the animation plays the document's edited
+    /// layouts, and a reload during unsaved edits waits for the editor's
+    /// choice.
+    void setLayoutDocument(LayoutDocument* document) { mDocument = document; }
+
+    /// The open sheet's name; empty before one has been opened.
+    const std::string& fileName() const { return mFileName; }
+
+    const Status& status() const { return mStatus; }
+
+private:
+    void decoded(SheetDecoder::Result result);
+    bool upload(bool whole);
+    void show(const std::string& name);
+    void watch();
+    void reloadSheet();
+    void reloadFolder();
+    void reloadLayouts();
+    void importDescriptions();
+    std::string descriptionPath() const;
+
+    SheetBrowser& mBrowser;
+    Canvas& mCanvas;
+    Animation& mAnimation;
+    LayoutDocument* mDocument = nullptr;
+    std::string mLayoutsPath;
+    SheetDecoder mDecoder;
+    // The decode waiting is a reload of the open sheet, not a new pick.
+    bool mDecodingReload;
+    // A decoded sheet goes to the graphics card a band of rows per update,
+    // into a texture of its own, so no frame waits for all of it.
+    SheetDecoder::Result mUploading;
+    bool mUploadingReload;
+    unsigned int mUploadedRows;
+    sf::Texture mUploadTexture;
+    // The open sheet belongs to the mounted folder, where it is watched.
+    bool mSheetMounted;
+    std::string mFileName;
+    Status mStatus;
+    sf::Time mNow;
+    sf::Time mNextLook;
+    FileWatch mSheetWatch;
+    FileWatch mFolderWatch;
+    FileWatch mLayoutsWatch;
+    FileWatch mDescriptionWatch;
+};
+
+} // namespace quelvo

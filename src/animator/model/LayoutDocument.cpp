@@ -1,0 +1,268 @@
+#include "animator/model/LayoutDocument.hpp"
+
+#include "framework/Utility.hpp"
+
+#include <algorithm>
+
+namespace quelvo
+{
+
+namespace
+{
+
+bool isBlank(const std::string& name)
+{
+    return name.find_first_not_of(" \t") == std::string::npos;
+}
+
+nlohmann::json* posesOf(nlohmann::json& document, const std::string& style)
+{
+    const auto found = document.find(style);
+    if (found == document.end() || !found->is_object())
+        return nullptr;
+    const auto poses = found->find("poses");
+    return poses == found->end() || !poses->is_object() ? nullptr : &*poses;
+}
+
+} // namespace
+
+LayoutDocument::LayoutDocument(nlohmann::json onDisk)
+    : mDisk(std::move(onDisk)), mPending(), mConflict(false), mEdited(mDisk), mTouched()
+{
+}
+
+std::string LayoutDocument::nameProblem(const std::string& name, const std::string& style) const
+{
+    const char* level = style.empty() ? "style" : "pose";
+    if (isBlank(name))
+        return std::string("A ") + level + " needs a name.";
+    const bool used = style.empty() ? mEdited.contains(name)
+                                    : mEdited.contains(style) && mEdited.at(style).is_object() &&
+                                          mEdited.at(style).contains("poses") &&
+                                          mEdited.at(style).at("poses").is_object() &&
+                                          mEdited.at(style).at("poses").contains(name);
+    if (used)
+        return std::string("There is already a ") + level + " named '" + name + "'" +
+               (style.empty() ? "." : " in " + style + ".");
+    return "";
+}
+
+std::string LayoutDocument::addStyle(const std::string& name, int cols, int rows)
+{
+    if (std::string problem = nameProblem(name); !problem.empty())
+        return problem;
+    mEdited[name] = {{"cols", std::max(1, cols)},
+                     {"rows", std::max(1, rows)},
+                     {"poses", nlohmann::json::object()}};
+    mTouched.insert(name);
+    return "";
+}
+
+std::string LayoutDocument::addStyle(const std::string& name, nlohmann::json value)
+{
+    if (std::string problem = nameProblem(name); !problem.empty())
+        return problem;
+    mEdited[name] = std::move(value);
+    mTouched.insert(name);
+    return "";
+}
+
+std::string LayoutDocument::renameStyle(const std::string& from, const std::string& to)
+{
+    if (!mEdited.contains(from))
+        return "There is no style named '" + from + "'.";
+    if (std::string problem = nameProblem(to); !problem.empty())
+        return problem;
+    mEdited[to] = std::move(mEdited[from]);
+    mEdited.erase(from);
+    mTouched.insert(from);
+    mTouched.insert(to);
+    return "";
+}
+
+void LayoutDocument::removeStyle(const std::string& name)
+{
+    if (mEdited.erase(name) > 0)
+        mTouched.insert(name);
+}
+
+void LayoutDocument::setGrid(const std::string& style, int cols, int rows)
+{
+    if (!isEditable(style))
+        return;
+    mEdited[style]["cols"] = std::max(1, cols);
+    mEdited[style]["rows"] = std::max(1, rows);
+    mTouched.insert(style);
+}
+
+void LayoutDocument::setSheets(const std::string& style, const std::string& text)
+{
+    if (!isEditable(style))
+        return;
+    mEdited[style]["sheets"] = text;
+    mTouched.insert(style);
+}
+
+std::string LayoutDocument::addPose(const std::string& style, const std::string& name)
+{
+    nlohmann::json* poses = posesOf(mEdited, style);
+    if (!poses)
+        return "There is no style named '" + style + "' to add a pose to.";
+    if (std::string problem = nameProblem(name, style); !problem.empty())
+        return problem;
+    (*poses)[name] = {{"frames", nlohmann::json::array()}, {"loop", true}};
+    mTouched.insert(style);
+    return "";
+}
+
+std::string LayoutDocument::renamePose(const std::string& style, const std::string& from,
+                                       const std::string& to)
+{
+    nlohmann::json* poses = posesOf(mEdited, style);
+    if (!poses || !poses->contains(from))
+        return "There is no pose named '" + from + "'.";
+    if (std::string problem = nameProblem(to, style); !problem.empty())
+        return problem;
+    (*poses)[to] = std::move((*poses)[from]);
+    poses->erase(from);
+    mTouched.insert(style);
+    return "";
+}
+
+void LayoutDocument::removePose(const std::string& style, const std::string& pose)
+{
+    nlohmann::json* poses = posesOf(mEdited, style);
+    if (poses && poses->erase(pose) > 0)
+        mTouched.insert(style);
+}
+
+nlohmann::json* LayoutDocument::poseOf(const std::string& style, const std::string& pose)
+{
+    nlohmann::json* poses = posesOf(mEdited, style);
+    if (!poses)
+        return nullptr;
+    const auto found = poses->find(pose);
+    return found == poses->end() || !found->is_object() ? nullptr : &*found;
+}
+
+void LayoutDocument::appendFrame(const std::string& style, const std::string& pose, int cell)
+{
+    nlohmann::json* value = poseOf(style, pose);
+    if (!value || cell < 0)
+        return;
+    nlohmann::json& frames = (*value)["frames"];
+    if (!frames.is_array())
+        frames = nlohmann::json::array();
+    // Per-frame durations keep one entry per frame: the new one lasts as
+    // long as the last.
+    const auto durations = value->find("durations");
+    if (durations != value->end() && durations->is_array() && durations->size() == frames.size())
+        durations->push_back(durations->empty() ? nlohmann::json(100) : durations->back());
+    frames.push_back(cell);
+    mTouched.insert(style);
+}
+
+void LayoutDocument::undoLastFrame(const std::string& style, const std::string& pose)
+{
+    nlohmann::json* value = poseOf(style, pose);
+    if (!value)
+        return;
+    nlohmann::json& frames = (*value)["frames"];
+    if (!frames.is_array() || frames.empty())
+        return;
+    const auto durations = value->find("durations");
+    if (durations != value->end() && durations->is_array() && durations->size() == frames.size())
+        durations->erase(durations->size() - 1);
+    frames.erase(frames.size() - 1);
+    mTouched.insert(style);
+}
+
+void LayoutDocument::clearFrames(const std::string& style, const std::string& pose)
+{
+    nlohmann::json* value = poseOf(style, pose);
+    if (!value)
+        return;
+    (*value)["frames"] = nlohmann::json::array();
+    if (value->contains("durations"))
+        (*value)["durations"] = nlohmann::json::array();
+    mTouched.insert(style);
+}
+
+void LayoutDocument::setLoop(const std::string& style, const std::string& pose, bool loop)
+{
+    nlohmann::json* value = poseOf(style, pose);
+    if (!value)
+        return;
+    (*value)["loop"] = loop;
+    mTouched.insert(style);
+}
+
+bool LayoutDocument::isEditable(const std::string& style) const
+{
+    const auto found = mEdited.find(style);
+    if (found == mEdited.end() || !found->is_object())
+        return false;
+    const auto isNumber = [&](const char* key)
+    { return found->contains(key) && (found->at(key).is_number()); };
+    return isNumber("cols") && isNumber("rows") && found->contains("poses") &&
+           found->at("poses").is_object();
+}
+
+nlohmann::json LayoutDocument::toSave() const
+{
+    nlohmann::json document = mDisk;
+    for (const std::string& name : mTouched)
+    {
+        const auto edited = mEdited.find(name);
+        if (edited != mEdited.end())
+            document[name] = *edited;
+        else
+            document.erase(name);
+    }
+    return document;
+}
+
+void LayoutDocument::save(const std::string& path)
+{
+    nlohmann::json document = toSave();
+    writeJson(path, document);
+    mDisk = document;
+    mEdited = std::move(document);
+    mTouched.clear();
+}
+
+void LayoutDocument::diskChanged(nlohmann::json onDisk)
+{
+    // Its own save read back, or a save of the same values: nothing new.
+    if (onDisk == mDisk)
+        return;
+    if (isDirty())
+    {
+        mPending = std::move(onDisk);
+        mConflict = true;
+        return;
+    }
+    mDisk = std::move(onDisk);
+    mEdited = mDisk;
+}
+
+void LayoutDocument::keepEdits()
+{
+    if (!mConflict)
+        return;
+    mDisk = std::move(mPending);
+    mConflict = false;
+    mEdited = toSave();
+}
+
+void LayoutDocument::takeDisk()
+{
+    if (!mConflict)
+        return;
+    mDisk = std::move(mPending);
+    mConflict = false;
+    mEdited = mDisk;
+    mTouched.clear();
+}
+
+} // namespace quelvo

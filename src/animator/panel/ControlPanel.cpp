@@ -1,0 +1,238 @@
+#include "animator/panel/ControlPanel.hpp"
+
+#include "animator/model/Animation.hpp"
+#include "animator/view/Canvas.hpp"
+#include "animator/panel/LayoutEditor.hpp"
+#include "animator/panel/PanelWidgets.hpp"
+#include "animator/files/SheetBrowser.hpp"
+#include "animator/files/SheetSession.hpp"
+#include "animator/view/ViewKeys.hpp"
+
+#include <imgui.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace quelvo
+{
+
+namespace
+{
+
+bool nameAt(void* data, int index, const char** text)
+{
+    const auto& names = *static_cast<const std::vector<std::string>*>(data);
+    if (index < 0 || static_cast<std::size_t>(index) >= names.size())
+        return false;
+    *text = names[static_cast<std::size_t>(index)].c_str();
+    return true;
+}
+
+// The UI library hands its item getters a mutable pointer; nameAt only reads.
+void* listData(const std::vector<std::string>& names)
+{
+    return const_cast<std::vector<std::string>*>(&names);
+}
+
+bool isIndexOf(int index, const std::vector<std::string>& list)
+{
+    return index >= 0 && static_cast<std::size_t>(index) < list.size();
+}
+
+// A modal popup sized to its message and centred in the window, up until
+// its "Ok" is pressed.
+void drawErrorPopup(const char* id, const char* message)
+{
+    if (ImGui::BeginPopupModal(id, nullptr, ImGuiWindowFlags_AlwaysAutoResize))
+    {
+        ImGui::Text("%s", message);
+        if (ImGui::Button("Ok"))
+            ImGui::CloseCurrentPopup();
+        ImGui::EndPopup();
+    }
+}
+
+// A button showing the whole texture at its pixel size, with the style's
+// frame padding, no tint, and a transparent background, or the pressed
+// button's colour while `active`. Its ID comes from the texture object, so two
+// textures (even two empty ones) give two buttons.
+bool imageButton(const sf::Texture& texture, bool active)
+{
+    const sf::Vector2u size = texture.getSize();
+    const auto textureId =
+        reinterpret_cast<ImTextureID>(static_cast<std::intptr_t>(texture.getNativeHandle()));
+    ImGui::PushID(&texture);
+    const bool pressed = ImGui::ImageButton(
+        textureId, ImVec2(static_cast<float>(size.x), static_cast<float>(size.y)), ImVec2(0.f, 0.f),
+        ImVec2(1.f, 1.f), -1,
+        active ? ImGui::GetStyleColorVec4(ImGuiCol_ButtonActive) : ImVec4(0.f, 0.f, 0.f, 0.f),
+        ImVec4(1.f, 1.f, 1.f, 1.f));
+    ImGui::PopID();
+    return pressed;
+}
+
+} // namespace
+
+ControlPanel::ControlPanel(Animation& animation, Canvas& canvas, SheetBrowser& browser,
+                           SheetSession& session, CloseLook& look)
+    : mAnimation(animation), mCanvas(canvas), mBrowser(browser), mSession(session),
+      mViewPanel(canvas, look), mExportPanel(animation, canvas, session), mPlayTexture(),
+      mPauseTexture()
+{
+    mPlayTexture.loadFromFile("textures/play.png");
+    mPauseTexture.loadFromFile("textures/pause.png");
+}
+
+void ControlPanel::update()
+{
+    ImGui::SetNextWindowPos(ImVec2(970.f, 10.f), ImGuiCond_Appearing, ImVec2(0.f, 0.f));
+    ImGui::SetNextWindowSize(ImVec2(300.f, 700.f), ImGuiCond_Appearing);
+    // The UI library restores a collapsed state from its layout file even for
+    // a window that cannot be collapsed; such a panel could never be opened.
+    ImGui::SetNextWindowCollapsed(false, ImGuiCond_Appearing);
+    ImGui::Begin("Murvane", nullptr,
+                 ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoCollapse);
+
+    if (ImGui::CollapsingHeader("View", ImGuiTreeNodeFlags_DefaultOpen))
+        mViewPanel.draw();
+    if (ImGui::CollapsingHeader("Animation", ImGuiTreeNodeFlags_DefaultOpen))
+        drawAnimationSection();
+    if (ImGui::CollapsingHeader("Files", ImGuiTreeNodeFlags_DefaultOpen))
+    {
+        ImGui::Spacing();
+        ImGui::Spacing();
+        drawFilesSection();
+    }
+
+    if (mEditor)
+        mEditor->drawPopups();
+    ImGui::End();
+}
+
+void ControlPanel::drawAnimationSection()
+{
+    ImGui::Spacing();
+    ImGui::Spacing();
+
+    // The combos act on any pick, the entry already selected included: a
+    // pick restarts the animation. Picking a style above the pose combo fills
+    // the pose list in the same frame.
+    const std::vector<std::string>& styles = mAnimation.styles();
+    int style = mAnimation.selectedStyle();
+    if (ImGui::Combo("Sheet Style", &style, nameAt, listData(styles),
+                     static_cast<int>(styles.size())) &&
+        isIndexOf(style, styles))
+        mAnimation.pickStyle(style);
+
+    const std::vector<std::string>& poses = mAnimation.poses();
+    int pose = mAnimation.selectedPose();
+    if (ImGui::Combo("Pose", &pose, nameAt, listData(poses), static_cast<int>(poses.size())) &&
+        isIndexOf(pose, poses))
+        mAnimation.pickPose(pose);
+
+    noteLine(mAnimation.unplayableNote());
+    noteLine(mSession.status().layouts);
+
+    // The button of the state the animation is in stands out.
+    const bool paused = mAnimation.isPaused();
+    if (imageButton(mPlayTexture, !paused))
+        mAnimation.play();
+    keyTooltip(keysOf(ViewCommand::PlayPause));
+    ImGui::SameLine();
+    if (imageButton(mPauseTexture, paused))
+        mAnimation.pause();
+    keyTooltip(keysOf(ViewCommand::PlayPause));
+
+    // A pose without frames has no range to slide over.
+    const std::size_t count = mAnimation.frameCount();
+    if (count > 0)
+    {
+        ImGui::SameLine();
+        const int last = static_cast<int>(std::min<std::size_t>(count, INT32_MAX) - 1);
+        int frame = mAnimation.frame();
+        if (ImGui::SliderInt("##Display Frame", &frame, 0, last, "%d"))
+            mAnimation.setFrame(frame);
+        keyTooltip("Left / Right, Home / End");
+    }
+
+    int frameSpeed = mAnimation.frameSpeed();
+    // The unit is shown in the field, where the label has no room for it.
+    const int step = 1;
+    const int fastStep = 100;
+    if (ImGui::InputScalar("Frame Speed", ImGuiDataType_S32, &frameSpeed, &step, &fastStep,
+                           "%d fps"))
+        mAnimation.setFrameSpeed(frameSpeed);
+
+    // A pose timed by its own durations ignores Frame Speed: its own scale
+    // shows with it.
+    if (mAnimation.isTimed())
+    {
+        // The label is longer than the others: the field gives way to it.
+        const char* const label = "Playback Speed %";
+        ImGui::SetNextItemWidth(ImGui::GetContentRegionAvail().x - ImGui::CalcTextSize(label).x -
+                                ImGui::GetStyle().ItemInnerSpacing.x);
+        int playbackSpeed = mAnimation.playbackSpeed();
+        if (ImGui::InputInt(label, &playbackSpeed, 10, 100))
+            mAnimation.setPlaybackSpeed(std::max(0, playbackSpeed));
+    }
+
+    if (mEditor)
+        mEditor->draw();
+
+    mExportPanel.draw();
+
+    ImGui::Spacing();
+    ImGui::Spacing();
+}
+
+void ControlPanel::drawFilesSection()
+{
+    // Enter in the field searches, as the button does.
+    const bool entered =
+        ImGui::InputText("Files Path", mBrowser.folderField(), SheetBrowser::scFolderFieldSize,
+                         ImGuiInputTextFlags_EnterReturnsTrue);
+    if (ImGui::Button("Search Files") || entered)
+    {
+        mSession.searched(mBrowser.search());
+        if (!mBrowser.mountProblem().empty())
+            ImGui::OpenPopup("Error##InvalidPath");
+    }
+
+    drawErrorPopup("Error##InvalidPath", "Invalid Path!");
+    // Why, until the next search: the popup only says that it failed.
+    if (!mBrowser.mountProblem().empty())
+        noteLine(mBrowser.folderText() + " " + mBrowser.mountProblem());
+
+    ImGui::Spacing();
+    ImGui::Spacing();
+
+    TextFilter& filter = mBrowser.filter();
+    if (ImGui::InputText("Filter##Files Filter", filter.getBuffer(), TextFilter::scBufferSize))
+    {
+        filter.rebuild();
+        // The list's selection stays with the sheet that plays.
+        mBrowser.followSheet();
+    }
+
+    const SheetSession::Status& status = mSession.status();
+    if (!status.loading.empty())
+        noteLine("Loading " + status.loading + " ...");
+    noteLine(status.sheet);
+
+    const std::vector<std::string>& files = mBrowser.filteredFiles();
+    int& selected = mBrowser.selectedFile();
+    if (ImGui::ListBox("##Files List", &selected, nameAt, listData(files),
+                       static_cast<int>(files.size())) &&
+        isIndexOf(selected, files))
+    {
+        if (!mSession.open(files[static_cast<std::size_t>(selected)]))
+            ImGui::OpenPopup("Error##FileOpen");
+    }
+
+    drawErrorPopup("Error##FileOpen", "Could not open file!");
+}
+
+} // namespace quelvo

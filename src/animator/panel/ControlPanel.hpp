@@ -1,0 +1,64 @@
+#pragma once
+
+#include "animator/panel/ExportPanel.hpp"
+#include "animator/panel/ViewPanel.hpp"
+
+#include <SFML/Graphics/Texture.hpp>
+
+#include <string>
+
+namespace quelvo
+{
+
+class Animation;
+class Canvas;
+class CloseLook;
+class LayoutEditor;
+class SheetBrowser;
+class SheetOverview;
+class SheetSession;
+
+/// The panel right of the canvas, drawn into the current UI frame: the View
+/// section (ViewPanel), the Animation section (style, pose, play and pause,
+/// frame, speed, the GIF export) and the Files section (folder, search, filter, list),
+/// with their two error popups. Drives the parts it is given through their
+/// public functions.
+class ControlPanel
+{
+public:
+    /// The panel over the given parts, which must outlive it. Loads the play
+    /// and pause icons from the run-time tree (a failure shows an empty
+    /// image).
+    ControlPanel(Animation& animation, Canvas& canvas, SheetBrowser& browser, SheetSession& session,
+                 CloseLook& look);
+
+    /// Adds the Sheet view's checkbox to the View section and the layout
+    /// editor to the Animation section; both must outlive the panel.
+    void attachLayoutTools(SheetOverview& overview, LayoutEditor& editor)
+    {
+        mViewPanel.attachOverview(overview);
+        mEditor = &editor;
+    }
+
+    /// Builds the panel's widgets for this UI frame and acts on them.
+    void update();
+
+    /// The background colour editor's red, green and blue, 0 to 1.
+    const float* getBackgroundEdit() const { return mViewPanel.getBackgroundEdit(); }
+
+private:
+    void drawAnimationSection();
+    void drawFilesSection();
+
+    Animation& mAnimation;
+    Canvas& mCanvas;
+    SheetBrowser& mBrowser;
+    SheetSession& mSession;
+    ViewPanel mViewPanel;
+    ExportPanel mExportPanel;
+    LayoutEditor* mEditor = nullptr;
+    sf::Texture mPlayTexture;
+    sf::Texture mPauseTexture;
+};
+
+} // namespace quelvo

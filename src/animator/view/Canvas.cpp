@@ -1,0 +1,377 @@
+#include "animator/view/Canvas.hpp"
+
+#include "animator/view/CanvasOverlays.hpp"
+#include "animator/view/SheetOverview.hpp"
+
+#include <SFML/Graphics/RenderTarget.hpp>
+#include <SFML/Graphics/Text.hpp>
+#include <SFML/Graphics/Vertex.hpp>
+
+#include <algorithm>
+#include <cmath>
+
+namespace quelvo
+{
+
+namespace
+{
+
+const sf::Color scWindowColor(50, 40, 80, 255);
+const sf::Color scGridColor(0, 0, 0, 96);
+const sf::Color scOutlineColor(0, 0, 0, 200);
+const sf::Color scSelectedColor(255, 200, 0);
+// The pixel grid from this zoom up: below it the lines would hide the art.
+constexpr int scGridZoomLevel = 4;
+const char* const scLabelFont = "fonts/Roboto-Medium.ttf";
+constexpr unsigned int scLabelSize = 14;
+
+sf::Vector2u canvasSize()
+{
+    return {Canvas::scWidth, Canvas::scHeight};
+}
+
+sf::Vector2i sizeOf(const sf::IntRect& cell)
+{
+    return {cell.width, cell.height};
+}
+
+// The cell size of the all-poses tiles: the first shown cell's (a pose that
+// cannot be played shows an empty one).
+sf::Vector2i tileCellSize(const std::vector<Canvas::PoseTile>& tiles)
+{
+    for (const Canvas::PoseTile& tile : tiles)
+    {
+        if (tile.cell.width > 0 && tile.cell.height > 0)
+            return sizeOf(tile.cell);
+    }
+    return {};
+}
+
+// The sprite of `cell`, its centre (rounded down) at the origin, mirrored in
+// place as `options` say: a mirrored cell covers the same pixels.
+sf::Sprite cellSprite(const sf::Texture& sheet, const sf::IntRect& cell, const ViewOptions& options)
+{
+    sf::Sprite sprite(sheet, cell);
+    const float width = static_cast<float>(cell.width);
+    const float height = static_cast<float>(cell.height);
+    const float x = std::floor(width * 0.5f);
+    const float y = std::floor(height * 0.5f);
+    sprite.setOrigin(options.flipHorizontal ? width - x : x, options.flipVertical ? height - y : y);
+    sprite.setScale(options.flipHorizontal ? -1.f : 1.f, options.flipVertical ? -1.f : 1.f);
+    return sprite;
+}
+
+sf::Vector2f viewSizeFor(int zoomLevel)
+{
+    // Integer division, as the wheel and the slider have always sized it.
+    return {static_cast<float>(static_cast<int>(Canvas::scWidth) / zoomLevel),
+            static_cast<float>(static_cast<int>(Canvas::scHeight) / zoomLevel)};
+}
+
+// Puts a target's view back when the drawing in between is done.
+class ViewGuard
+{
+public:
+    explicit ViewGuard(sf::RenderTarget& target) : mTarget(target), mView(target.getView()) {}
+    ~ViewGuard() { mTarget.setView(mView); }
+    ViewGuard(const ViewGuard&) = delete;
+    ViewGuard& operator=(const ViewGuard&) = delete;
+
+private:
+    sf::RenderTarget& mTarget;
+    sf::View mView;
+};
+
+void fill(sf::RenderTarget& target, const sf::FloatRect& area, sf::Color color)
+{
+    const float right = area.left + area.width;
+    const float bottom = area.top + area.height;
+    const sf::Vertex quad[] = {{{area.left, area.top}, color},
+                               {{right, area.top}, color},
+                               {{area.left, bottom}, color},
+                               {{right, bottom}, color}};
+    target.draw(quad, 4, sf::TriangleStrip, sf::BlendNone);
+}
+
+} // namespace
+
+Canvas::Canvas(int zoomLevel, sf::Color background, const ViewOptions& options)
+    : mView(), mWantedZoom(std::clamp(zoomLevel, scMinZoomLevel, scWideMaxZoomLevel)),
+      mZoomLevel(std::clamp(zoomLevel, scMinZoomLevel, scMaxZoomLevel)), mOptions(options),
+      mPrevious(), mNext(), mPoses(), mPoseLayout(), mLabelFont(),
+      mBackground(background.r, background.g, background.b, 255), mSheet(), mSprite()
+{
+    mOptions.onionOpacity = std::clamp(mOptions.onionOpacity, ViewOptions::scMinOnionOpacity,
+                                       ViewOptions::scMaxOnionOpacity);
+    mView.setCenter(0.f, 0.f);
+    mView.setSize(static_cast<float>(scWidth) / static_cast<float>(mZoomLevel),
+                  static_cast<float>(scHeight) / static_cast<float>(mZoomLevel));
+}
+
+bool Canvas::contains(int x, int y)
+{
+    return x >= 0 && x < static_cast<int>(scWidth) && y >= 0 && y < static_cast<int>(scHeight);
+}
+
+int Canvas::getMaxZoomLevel() const
+{
+    return maxZoomLevelFor(sizeOf(getCell()), canvasSize());
+}
+
+void Canvas::useZoom(int zoomLevel)
+{
+    const int before = mZoomLevel;
+    mZoomLevel = zoomLevel;
+    const sf::Vector2f size = viewSizeFor(mZoomLevel);
+    if (size != mView.getSize())
+        touch();
+    mView.setSize(size);
+    if (mZoomLevel != before)
+        layoutPoses();
+}
+
+void Canvas::setZoomLevel(int zoomLevel)
+{
+    mWantedZoom = std::clamp(zoomLevel, scMinZoomLevel, getMaxZoomLevel());
+    useZoom(mWantedZoom);
+}
+
+void Canvas::zoomByWheel(float delta)
+{
+    int zoomLevel = mZoomLevel;
+    if (delta > 0.f)
+        zoomLevel = std::min(zoomLevel, getMaxZoomLevel() - 1) + 1;
+    else if (delta < 0.f && zoomLevel > scMinZoomLevel)
+        zoomLevel -= 1;
+    mWantedZoom = zoomLevel;
+    useZoom(zoomLevel);
+}
+
+void Canvas::fitZoom()
+{
+    setZoomLevel(fitZoomLevel(sizeOf(getCell()), canvasSize()));
+}
+
+void Canvas::setOptions(const ViewOptions& options)
+{
+    ViewOptions clamped = options;
+    clamped.onionOpacity = std::clamp(clamped.onionOpacity, ViewOptions::scMinOnionOpacity,
+                                      ViewOptions::scMaxOnionOpacity);
+    if (clamped != mOptions)
+        touch();
+    mOptions = clamped;
+}
+
+void Canvas::showOnion(const sf::IntRect& previous, const sf::IntRect& next)
+{
+    if (previous != mPrevious || next != mNext)
+        touch();
+    mPrevious = previous;
+    mNext = next;
+}
+
+void Canvas::showPoses(std::vector<PoseTile> tiles, int selected)
+{
+    if (tiles == mPoses && selected == mSelectedPose)
+        return;
+    touch();
+    const bool sameCells =
+        tiles.size() == mPoses.size() && tileCellSize(tiles) == tileCellSize(mPoses);
+    mPoses = std::move(tiles);
+    mSelectedPose = selected;
+    // The labels' font is read once, when a label is first wanted.
+    if (!mPoses.empty() && !mLabelFontTried)
+    {
+        mLabelFontTried = true;
+        mLabelFont.loadFromFile(scLabelFont);
+    }
+    if (!sameCells)
+        layoutPoses();
+}
+
+void Canvas::layoutPoses()
+{
+    mPoseLayout = layoutPoseTiles(mPoses.size(), tileCellSize(mPoses), canvasSize(), mZoomLevel);
+}
+
+int Canvas::poseAt(int x, int y) const
+{
+    if (!mOptions.allPoses || !contains(x, y))
+        return -1;
+    return tileAt(mPoseLayout, {x, y});
+}
+
+void Canvas::setBackground(sf::Color background)
+{
+    const sf::Color opaque(background.r, background.g, background.b, 255);
+    if (opaque != mBackground)
+        touch();
+    mBackground = opaque;
+}
+
+bool Canvas::loadSheet(const void* bytes, std::size_t size)
+{
+    const bool loaded = mSheet.loadFromMemory(bytes, size);
+    mSprite.setTexture(mSheet, false);
+    touch();
+    return loaded;
+}
+
+void Canvas::swapSheet(sf::Texture& texture)
+{
+    mSheet.swap(texture);
+    mSprite.setTexture(mSheet, false);
+    touch();
+}
+
+void Canvas::showCell(const sf::IntRect& cell)
+{
+    showFrame({cell, {0, 0}, {cell.width, cell.height}, false});
+}
+
+void Canvas::showFrame(const FrameRect& frame)
+{
+    // The image's centre sits where the trimmed frame puts it relative to the
+    // whole frame's centre; untrimmed, that is the canvas centre itself.
+    const sf::Vector2i upright = frame.upright();
+    const sf::Vector2f position(
+        static_cast<float>(frame.offset.x + upright.x / 2 - frame.size.x / 2),
+        static_cast<float>(frame.offset.y + upright.y / 2 - frame.size.y / 2));
+    const float rotation = frame.rotated ? 270.f : 0.f;
+    if (frame.source != mSprite.getTextureRect() || position != mSprite.getPosition() ||
+        rotation != mSprite.getRotation() || frame.size != mFrameSize)
+        touch();
+    mFrameSize = frame.size;
+    mSprite.setTextureRect(frame.source);
+    mSprite.setPosition(position);
+    mSprite.setRotation(rotation);
+    const sf::FloatRect bounds = mSprite.getLocalBounds();
+    mSprite.setOrigin(std::floor(bounds.left + bounds.width * 0.5f),
+                      std::floor(bounds.top + bounds.height * 0.5f));
+    // A cell of another size moves the top of the range; the wanted zoom
+    // comes back when a cell allows it again.
+    const int zoomLevel = std::clamp(mWantedZoom, scMinZoomLevel, getMaxZoomLevel());
+    if (zoomLevel != mZoomLevel)
+        useZoom(zoomLevel);
+}
+
+void Canvas::setOverview(const SheetOverview* overview)
+{
+    const std::uint64_t revision = overview ? overview->revision() : 0;
+    if (overview != mOverview || revision != mOverviewRevision)
+        touch();
+    mOverview = overview;
+    mOverviewRevision = revision;
+}
+
+void Canvas::draw(sf::RenderTarget& target, sf::RenderStates states) const
+{
+    // The canvas is drawn straight into its corner of the target: going
+    // through a texture of its own added a full-canvas copy to every frame,
+    // most of a frame's cost under a software renderer.
+    const ViewGuard guard(target);
+    const sf::Vector2f area = target.getView().getSize();
+    const auto width = static_cast<float>(scWidth);
+    fill(target, {0.f, 0.f, std::min(width, area.x), area.y}, mBackground);
+    fill(target, {width, 0.f, area.x - width, area.y}, scWindowColor);
+
+    const sf::FloatRect viewport(0.f, 0.f, width / area.x, static_cast<float>(scHeight) / area.y);
+    if (mOverview)
+    {
+        // The overview works in the canvas's own pixels.
+        sf::View pixels(sf::FloatRect(0.f, 0.f, width, static_cast<float>(scHeight)));
+        pixels.setViewport(viewport);
+        target.setView(pixels);
+        mOverview->drawOver(target, states, mSheet);
+        return;
+    }
+    if (mOptions.allPoses)
+    {
+        sf::View canvas(sf::FloatRect(0.f, 0.f, width, static_cast<float>(scHeight)));
+        canvas.setViewport(viewport);
+        target.setView(canvas);
+        drawPoses(target, states);
+        return;
+    }
+    sf::View canvas = mView;
+    canvas.setViewport(viewport);
+    target.setView(canvas);
+    drawCell(target, states);
+}
+
+void Canvas::drawCell(sf::RenderTarget& target, sf::RenderStates states) const
+{
+    // The whole frame, centred as showFrame centres it; for a grid cell, the
+    // cell itself.
+    const sf::Vector2f size(static_cast<float>(mFrameSize.x), static_cast<float>(mFrameSize.y));
+    const sf::FloatRect area(-std::floor(size.x * 0.5f), -std::floor(size.y * 0.5f), size.x,
+                             size.y);
+    if (mOptions.checkerboard)
+    {
+        const sf::Vector2f size = mView.getSize();
+        drawCheckerboard(target, {-size.x * 0.5f, -size.y * 0.5f, size.x, size.y},
+                         {area.left, area.top});
+    }
+    if (mOptions.onionSkin && mOptions.onionOpacity > 0)
+    {
+        const auto alpha = static_cast<sf::Uint8>(mOptions.onionOpacity * 255 / 100);
+        for (const sf::IntRect& faint : {mPrevious, mNext})
+        {
+            if (faint.width <= 0 || faint.height <= 0)
+                continue;
+            sf::Sprite sprite = cellSprite(mSheet, faint, mOptions);
+            sprite.setColor(sf::Color(255, 255, 255, alpha));
+            target.draw(sprite, states);
+        }
+    }
+    // Flipped in place: mirrored about the frame's own centre, so that the
+    // frame covers the same pixels either way (a trimmed image moves to the
+    // mirrored place in its frame; a rotated one is mirrored as drawn).
+    sf::RenderStates mirrored = states;
+    const sf::Vector2f centre(area.left + area.width * 0.5f, area.top + area.height * 0.5f);
+    mirrored.transform.translate(centre)
+        .scale(mOptions.flipHorizontal ? -1.f : 1.f, mOptions.flipVertical ? -1.f : 1.f)
+        .translate(-centre);
+    target.draw(mSprite, mirrored);
+    if (mOptions.pixelGrid && mFrameSize.x > 0 && mFrameSize.y > 0)
+    {
+        const float pixelSize = static_cast<float>(scWidth) / mView.getSize().x;
+        if (mZoomLevel >= scGridZoomLevel)
+            drawPixelGrid(target, area, pixelSize, scGridColor);
+        drawOutline(target, area, pixelSize, scOutlineColor);
+    }
+}
+
+void Canvas::drawPoses(sf::RenderTarget& target, sf::RenderStates states) const
+{
+    if (mOptions.checkerboard)
+        drawCheckerboard(target,
+                         {0.f, 0.f, static_cast<float>(scWidth), static_cast<float>(scHeight)},
+                         {0.f, 0.f});
+    const auto zoom = static_cast<float>(mPoseLayout.zoom);
+    for (std::size_t i = 0; i < mPoses.size() && i < mPoseLayout.cells.size(); ++i)
+    {
+        const sf::IntRect& tile = mPoseLayout.cells[i];
+        const sf::FloatRect box(tile);
+        sf::Sprite sprite = cellSprite(mSheet, mPoses[i].cell, mOptions);
+        sprite.setScale(sprite.getScale() * zoom);
+        // The sprite's origin is the cell's centre, rounded down.
+        sprite.setPosition(
+            box.left + std::floor(static_cast<float>(mPoses[i].cell.width) * 0.5f) * zoom,
+            box.top + std::floor(static_cast<float>(mPoses[i].cell.height) * 0.5f) * zoom);
+        target.draw(sprite, states);
+        if (static_cast<int>(i) == mSelectedPose)
+            drawFrame(target, box, 2.f, scSelectedColor);
+
+        sf::Text label(mPoses[i].name, mLabelFont, scLabelSize);
+        label.setFillColor(sf::Color::White);
+        label.setOutlineColor(sf::Color::Black);
+        label.setOutlineThickness(1.f);
+        const sf::FloatRect bounds = label.getLocalBounds();
+        label.setPosition(std::round(box.left + (box.width - bounds.width) * 0.5f - bounds.left),
+                          box.top + box.height + 3.f);
+        target.draw(label, states);
+    }
+}
+
+} // namespace quelvo

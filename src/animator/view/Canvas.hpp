@@ -1,0 +1,170 @@
+#pragma once
+
+#include "animator/model/StyleFrames.hpp"
+#include "animator/view/ViewGeometry.hpp"
+#include "animator/view/ViewOptions.hpp"
+
+#include <SFML/Graphics/Color.hpp>
+#include <SFML/Graphics/Drawable.hpp>
+#include <SFML/Graphics/Font.hpp>
+#include <SFML/Graphics/Image.hpp>
+#include <SFML/Graphics/Rect.hpp>
+#include <SFML/Graphics/Sprite.hpp>
+#include <SFML/Graphics/Texture.hpp>
+#include <SFML/Graphics/View.hpp>
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace quelvo
+{
+
+class SheetOverview;
+
+/// The 960 x 720 canvas at the target's top-left corner: the background (or
+/// a checkerboard), and one cell of the sheet centred and magnified by the
+/// zoom level, optionally flipped, over faint neighbouring frames, under a
+/// pixel grid; or every pose of a style side by side; or the whole sheet
+/// (the sheet overview). The rest of the target to its right is filled with
+/// the window colour, behind the control panel.
+class Canvas : public sf::Drawable
+{
+public:
+    /// One pose in the all-poses view: its name and the cell it shows.
+    struct PoseTile
+    {
+        std::string name;
+        sf::IntRect cell;
+        bool operator==(const PoseTile& other) const
+        {
+            return name == other.name && cell == other.cell;
+        }
+    };
+
+    static constexpr int scMinZoomLevel = scBaseMinZoomLevel;
+    /// The top of the range for cells that are not small; small cells widen
+    /// it up to scWideMaxZoomLevel (see getMaxZoomLevel()).
+    static constexpr int scMaxZoomLevel = scBaseMaxZoomLevel;
+    static constexpr unsigned int scWidth = 960;
+    static constexpr unsigned int scHeight = 720;
+
+    /// A canvas at `zoomLevel` (clamped to the slider's range: a stored zoom
+    /// outside it must not reach the view) over `background`, whose alpha is
+    /// taken as opaque. The view's size is divided in reals at first. A zoom
+    /// above scMaxZoomLevel is kept as wanted and used once a cell small
+    /// enough for it shows.
+    Canvas(int zoomLevel, sf::Color background, const ViewOptions& options = {});
+
+    /// True when the window pixel (x, y) lies on the canvas: left and top
+    /// edges included, right and bottom excluded.
+    static bool contains(int x, int y);
+
+    /// Sets the zoom level, clamped to 1..getMaxZoomLevel(), and sizes the
+    /// view by integer division, as the wheel and the slider have always done.
+    void setZoomLevel(int zoomLevel);
+    int getZoomLevel() const { return mZoomLevel; }
+
+    /// The top of the zoom range for the shown cell: scMaxZoomLevel, or more
+    /// (up to scWideMaxZoomLevel) while a small cell fits the canvas beyond it.
+    int getMaxZoomLevel() const;
+
+    /// One wheel step: up (positive) zooms in, down (negative) out, within the
+    /// range; any step resizes the view.
+    void zoomByWheel(float delta);
+
+    /// Sets the largest zoom at which the shown cell fits the canvas.
+    void fitZoom();
+
+    /// Sets how the sheet is shown; the onion opacity is clamped to 0..100.
+    void setOptions(const ViewOptions& options);
+    const ViewOptions& getOptions() const { return mOptions; }
+
+    void setBackground(sf::Color background);
+    sf::Color getBackground() const { return mBackground; }
+
+    /// Replaces the sheet with the image in `bytes`; an image that does not
+    /// decode leaves the sheet as it was. Returns whether it decoded.
+    bool loadSheet(const void* bytes, std::size_t size);
+
+    /// Replaces the sheet with `texture`, which is left with the old one.
+    void swapSheet(sf::Texture& texture);
+    sf::Vector2u getSheetSize() const { return mSheet.getSize(); }
+
+    /// The sheet's pixels, read back from the graphics card (slow: for an
+    /// export, not for every frame).
+    sf::Image copySheetImage() const { return mSheet.copyToImage(); }
+
+    /// Shows `cell` of the sheet centred on the canvas; an empty one shows
+    /// only the background.
+    void showCell(const sf::IntRect& cell);
+    sf::IntRect getCell() const { return mSprite.getTextureRect(); }
+
+    /// The cells drawn faintly under the shown one while the onion skin is
+    /// on; an empty one is left out.
+    void showOnion(const sf::IntRect& previous, const sf::IntRect& next);
+
+    /// The poses the all-poses view shows, in order, with `selected` (an
+    /// index into `tiles`, or -1) outlined; their cells must share one size.
+    void showPoses(std::vector<PoseTile> tiles, int selected);
+
+    /// Where the all-poses view puts its tiles, at the current zoom.
+    const PoseTiles& getPoseLayout() const { return mPoseLayout; }
+
+    /// The all-poses tile under the canvas pixel (x, y), or -1 (also when the
+    /// view is off).
+    int poseAt(int x, int y) const;
+    /// Shows `frame` upright at its place in its frame, the frame's centre on
+    /// the canvas centre; a grid cell shows exactly as showCell shows it.
+    void showFrame(const FrameRect& frame);
+
+    /// Shows `overview` (which must outlive its use here) in place of the
+    /// cell, or the cell again for null. Called every step: a new revision of
+    /// the overview is a change of the picture.
+    void setOverview(const SheetOverview* overview);
+
+    const sf::View& getView() const { return mView; }
+    /// The shown cell's origin: its centre, rounded down.
+    sf::Vector2f getCellOrigin() const { return mSprite.getOrigin(); }
+
+    /// A count that grows whenever what draw() shows changes (zoom, background,
+    /// sheet, cell, ...); the loop compares it to decide whether to draw a
+    /// frame. Every setter that changes the picture calls touch().
+    std::uint64_t revision() const { return mRevision; }
+
+protected:
+    void draw(sf::RenderTarget& target, sf::RenderStates states) const override;
+
+private:
+    void touch() { ++mRevision; }
+    void useZoom(int zoomLevel);
+    void layoutPoses();
+    void drawCell(sf::RenderTarget& target, sf::RenderStates states) const;
+    void drawPoses(sf::RenderTarget& target, sf::RenderStates states) const;
+
+    sf::View mView;
+    // The zoom asked for, and the one in use: the same, unless the shown cell
+    // narrows the range below it.
+    int mWantedZoom;
+    int mZoomLevel;
+    ViewOptions mOptions;
+    sf::IntRect mPrevious;
+    sf::IntRect mNext;
+    std::vector<PoseTile> mPoses;
+    int mSelectedPose = -1;
+    PoseTiles mPoseLayout;
+    sf::Font mLabelFont;
+    bool mLabelFontTried = false;
+    sf::Color mBackground;
+    sf::Texture mSheet;
+    sf::Sprite mSprite;
+    // The shown frame's whole size (a trimmed frame's image is smaller): the
+    // flips mirror it in place, and the grid and outline cover it.
+    sf::Vector2i mFrameSize;
+    const SheetOverview* mOverview = nullptr;
+    std::uint64_t mOverviewRevision = 0;
+    std::uint64_t mRevision = 0;
+};
+
+} // namespace quelvo

@@ -1,0 +1,242 @@
+#include "animator/view/SheetOverview.hpp"
+
+#include <SFML/Graphics/RectangleShape.hpp>
+#include <SFML/Graphics/Sprite.hpp>
+#include <SFML/Graphics/Text.hpp>
+#include <SFML/Graphics/VertexArray.hpp>
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <string>
+
+namespace quelvo
+{
+
+namespace
+{
+
+constexpr int scCanvasWidth = 960;
+constexpr int scCanvasHeight = 720;
+constexpr int scMaxZoom = 16;
+const sf::Color scGridColor(20, 20, 30, 190);
+const sf::Color scPoseColor(255, 215, 0);
+// The box of the current frame, at the canvas's top right.
+const sf::IntRect scFrameBox(scCanvasWidth - 210, 10, 200, 200);
+
+// Floor division, for points left of or above the sheet.
+int floorDiv(int a, int b)
+{
+    return a >= 0 ? a / b : -((-a + b - 1) / b);
+}
+
+} // namespace
+
+SheetOverview::SheetOverview()
+    : mFont(), mHasFont(false), mShown(false), mSheetSize(), mCells(), mPoseCells(), mChosenZoom(0),
+      mScroll(), mRevision(0)
+{
+    // Without the run-time tree (tools, tests) there is nothing to load and
+    // nothing to complain about.
+    const char* const font = "fonts/Roboto-Medium.ttf";
+    std::error_code error;
+    mHasFont = std::filesystem::exists(font, error) && mFont.loadFromFile(font);
+}
+
+void SheetOverview::setShown(bool shown)
+{
+    if (shown != mShown)
+        ++mRevision;
+    mShown = shown;
+}
+
+void SheetOverview::show(const sf::Vector2u& sheetSize, std::vector<sf::IntRect> cells,
+                         std::vector<int> poseCells)
+{
+    if (sheetSize == mSheetSize && cells == mCells && poseCells == mPoseCells)
+        return;
+    // Another sheet starts again at the fitting zoom, unscrolled.
+    if (sheetSize != mSheetSize)
+    {
+        mChosenZoom = 0;
+        mScroll = {};
+    }
+    mSheetSize = sheetSize;
+    mCells = std::move(cells);
+    mPoseCells = std::move(poseCells);
+    ++mRevision;
+}
+
+void SheetOverview::showFrame(const FrameRect& frame)
+{
+    if (frame == mFrame)
+        return;
+    mFrame = frame;
+    ++mRevision;
+}
+
+int SheetOverview::zoom() const
+{
+    if (mChosenZoom > 0)
+        return mChosenZoom;
+    if (mSheetSize.x == 0 || mSheetSize.y == 0)
+        return 1;
+    const int fit = std::min(scCanvasWidth / static_cast<int>(mSheetSize.x),
+                             scCanvasHeight / static_cast<int>(mSheetSize.y));
+    return std::clamp(fit, 1, scMaxZoom);
+}
+
+void SheetOverview::zoomByWheel(float delta)
+{
+    const int before = zoom();
+    const int after = std::clamp(before + (delta > 0.f ? 1 : delta < 0.f ? -1 : 0), 1, scMaxZoom);
+    mChosenZoom = after;
+    if (after != before)
+        ++mRevision;
+}
+
+void SheetOverview::dragBy(const sf::Vector2i& delta)
+{
+    if (delta == sf::Vector2i())
+        return;
+    mScroll += delta;
+    ++mRevision;
+}
+
+sf::Vector2i SheetOverview::origin() const
+{
+    const int z = zoom();
+    const int width = static_cast<int>(mSheetSize.x) * z;
+    const int height = static_cast<int>(mSheetSize.y) * z;
+    return sf::Vector2i(std::max(0, (scCanvasWidth - width) / 2),
+                        std::max(0, (scCanvasHeight - height) / 2)) +
+           mScroll;
+}
+
+int SheetOverview::cellAt(const sf::Vector2i& point) const
+{
+    // The frame box covers what lies under it.
+    if (scFrameBox.contains(point))
+        return -1;
+    const int z = zoom();
+    const sf::Vector2i at = point - origin();
+    const sf::Vector2i pixel(floorDiv(at.x, z), floorDiv(at.y, z));
+    for (std::size_t i = 0; i < mCells.size(); ++i)
+    {
+        if (mCells[i].contains(pixel))
+            return static_cast<int>(i);
+    }
+    return -1;
+}
+
+void SheetOverview::drawOver(sf::RenderTarget& target, sf::RenderStates states,
+                             const sf::Texture& sheet) const
+{
+    const auto z = static_cast<float>(zoom());
+    const sf::Vector2f at(origin());
+    sf::Sprite sprite(sheet);
+    sprite.setPosition(at);
+    sprite.setScale(z, z);
+    target.draw(sprite, states);
+
+    const auto onCanvas = [&](const sf::IntRect& cell)
+    {
+        return sf::FloatRect(
+            at.x + static_cast<float>(cell.left) * z, at.y + static_cast<float>(cell.top) * z,
+            static_cast<float>(cell.width) * z, static_cast<float>(cell.height) * z);
+    };
+
+    sf::VertexArray lines(sf::Lines);
+    for (const sf::IntRect& cell : mCells)
+    {
+        const sf::FloatRect r = onCanvas(cell);
+        const sf::Vector2f corners[] = {{r.left, r.top},
+                                        {r.left + r.width, r.top},
+                                        {r.left + r.width, r.top + r.height},
+                                        {r.left, r.top + r.height}};
+        for (int k = 0; k < 4; ++k)
+        {
+            lines.append(sf::Vertex(corners[k], scGridColor));
+            lines.append(sf::Vertex(corners[(k + 1) % 4], scGridColor));
+        }
+    }
+    target.draw(lines, states);
+
+    // The pose's cells, each outlined once, with the places it takes in play order.
+    std::map<int, std::string> order;
+    for (std::size_t i = 0; i < mPoseCells.size(); ++i)
+    {
+        std::string& places = order[mPoseCells[i]];
+        places += (places.empty() ? "" : ",") + std::to_string(i);
+    }
+    for (const auto& [cell, places] : order)
+    {
+        if (cell < 0 || static_cast<std::size_t>(cell) >= mCells.size())
+            continue;
+        const sf::FloatRect r = onCanvas(mCells[static_cast<std::size_t>(cell)]);
+        sf::RectangleShape outline({std::max(1.f, r.width - 2.f), std::max(1.f, r.height - 2.f)});
+        outline.setPosition(r.left + 1.f, r.top + 1.f);
+        outline.setFillColor(sf::Color::Transparent);
+        outline.setOutlineColor(scPoseColor);
+        outline.setOutlineThickness(2.f);
+        target.draw(outline, states);
+    }
+
+    drawFrameBox(target, states, sheet);
+    if (!mHasFont)
+        return;
+    sf::Text text("", mFont, 11);
+    text.setOutlineColor(sf::Color::Black);
+    text.setOutlineThickness(1.f);
+    for (std::size_t i = 0; i < mCells.size(); ++i)
+    {
+        const sf::FloatRect r = onCanvas(mCells[i]);
+        // Numbers would cover cells drawn smaller than they are.
+        if (r.width < 20.f || r.height < 16.f || r.left > scCanvasWidth || r.top > scCanvasHeight ||
+            r.left + r.width < 0.f || r.top + r.height < 0.f)
+            continue;
+        text.setString(std::to_string(i));
+        text.setFillColor(sf::Color::White);
+        text.setPosition(r.left + 3.f, r.top + 2.f);
+        target.draw(text, states);
+        const auto placed = order.find(static_cast<int>(i));
+        if (placed != order.end())
+        {
+            text.setString(placed->second);
+            text.setFillColor(scPoseColor);
+            text.setPosition(r.left + 3.f, r.top + r.height - 16.f);
+            target.draw(text, states);
+        }
+    }
+}
+
+void SheetOverview::drawFrameBox(sf::RenderTarget& target, sf::RenderStates states,
+                                 const sf::Texture& sheet) const
+{
+    const auto scBox = static_cast<float>(scFrameBox.width);
+    const sf::Vector2f centre(static_cast<float>(scFrameBox.left) + scBox / 2.f,
+                              static_cast<float>(scFrameBox.top) + scBox / 2.f);
+    sf::RectangleShape box({scBox, scBox});
+    box.setOrigin(scBox / 2.f, scBox / 2.f);
+    box.setPosition(centre);
+    box.setFillColor(sf::Color(40, 40, 50, 230));
+    box.setOutlineColor(scPoseColor);
+    box.setOutlineThickness(1.f);
+    target.draw(box, states);
+    const sf::Vector2i upright = mFrame.upright();
+    if (upright.x <= 0 || upright.y <= 0)
+        return;
+    // The largest whole zoom that fits the box, drawn upright as the canvas draws it.
+    const float zoom =
+        static_cast<float>(std::max(1, std::min(static_cast<int>(scBox - 8.f) / upright.x,
+                                                static_cast<int>(scBox - 8.f) / upright.y)));
+    sf::Sprite sprite(sheet, mFrame.source);
+    sprite.setOrigin(static_cast<float>(mFrame.source.width) / 2.f,
+                     static_cast<float>(mFrame.source.height) / 2.f);
+    sprite.setRotation(mFrame.rotated ? 270.f : 0.f);
+    sprite.setScale(zoom, zoom);
+    sprite.setPosition(centre);
+    target.draw(sprite, states);
+}
+
+} // namespace quelvo

@@ -1,0 +1,83 @@
+#pragma once
+
+#include "animator/model/StyleFrames.hpp"
+
+#include <SFML/Graphics/Font.hpp>
+#include <SFML/Graphics/Rect.hpp>
+#include <SFML/Graphics/RenderStates.hpp>
+#include <SFML/Graphics/RenderTarget.hpp>
+#include <SFML/Graphics/Texture.hpp>
+#include <SFML/System/Vector2.hpp>
+
+#include <cstdint>
+#include <vector>
+
+namespace quelvo
+{
+
+/// The Sheet view of the canvas: the whole sheet at the largest integer zoom
+/// that fits the canvas (or a zoom chosen with the wheel, scrolled by
+/// dragging), the style's cells outlined with their numbers in the corner,
+/// and the current pose's cells outlined and numbered in play order, with the
+/// frame the animation shows now in a box at the top right, so the pose can be
+/// watched while it is being built. Knows where each cell is on the canvas,
+/// for clicks.
+class SheetOverview
+{
+public:
+    /// Loads the font of the cell numbers from the run-time tree (without it
+    /// the numbers are left out).
+    SheetOverview();
+
+    void setShown(bool shown);
+    bool isShown() const { return mShown; }
+
+    /// What to show of a sheet of `sheetSize` pixels: the style's cells (grid
+    /// cells or a description's rectangles, by number) and the pose's cells
+    /// in play order. Changes revision() only when something differs.
+    void show(const sf::Vector2u& sheetSize, std::vector<sf::IntRect> cells,
+              std::vector<int> poseCells);
+
+    /// The frame the animation shows now (an empty one shows an empty box).
+    void showFrame(const FrameRect& frame);
+
+    /// The number of the cell under the canvas point `point`, or -1.
+    int cellAt(const sf::Vector2i& point) const;
+
+    /// One wheel step: up zooms in, down out (1 to 16); the zoom is then the
+    /// chosen one rather than the fitting one.
+    void zoomByWheel(float delta);
+
+    /// Moves the sheet by `delta` canvas pixels.
+    void dragBy(const sf::Vector2i& delta);
+
+    /// The zoom in use.
+    int zoom() const;
+
+    /// A count that grows whenever what drawOver() shows changes.
+    std::uint64_t revision() const { return mRevision; }
+
+    /// Draws the view over the canvas area of `target` (whose view is the
+    /// canvas's own pixels, 960 x 720 from the top-left), `sheet` being the
+    /// sheet's texture.
+    void drawOver(sf::RenderTarget& target, sf::RenderStates states,
+                  const sf::Texture& sheet) const;
+
+private:
+    sf::Vector2i origin() const;
+    void drawFrameBox(sf::RenderTarget& target, sf::RenderStates states,
+                      const sf::Texture& sheet) const;
+
+    sf::Font mFont;
+    bool mHasFont;
+    bool mShown;
+    sf::Vector2u mSheetSize;
+    std::vector<sf::IntRect> mCells;
+    std::vector<int> mPoseCells;
+    FrameRect mFrame;
+    int mChosenZoom;
+    sf::Vector2i mScroll;
+    std::uint64_t mRevision;
+};
+
+} // namespace quelvo

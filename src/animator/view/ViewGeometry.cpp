@@ -1,0 +1,126 @@
+#include "animator/view/ViewGeometry.hpp"
+
+#include <algorithm>
+#include <climits>
+
+namespace quelvo
+{
+
+int wrapFrame(int frame, int delta, std::size_t count)
+{
+    if (count == 0)
+        return 0;
+    const auto n = static_cast<long long>(std::min<std::size_t>(count, INT_MAX));
+    const long long moved = (static_cast<long long>(frame) + delta) % n;
+    return static_cast<int>(moved < 0 ? moved + n : moved);
+}
+
+sf::Vector2i onionFrames(int frame, std::size_t count, bool loop)
+{
+    if (count < 2)
+        return {-1, -1};
+    const int last = static_cast<int>(std::min<std::size_t>(count, INT_MAX)) - 1;
+    const int current = std::clamp(frame, 0, last);
+    return {current > 0 || loop ? wrapFrame(current, -1, count) : -1,
+            current < last || loop ? wrapFrame(current, 1, count) : -1};
+}
+
+int fitZoomLevel(const sf::Vector2i& cell, const sf::Vector2u& area)
+{
+    if (cell.x <= 0 || cell.y <= 0)
+        return scBaseMinZoomLevel;
+    const long long across = static_cast<long long>(area.x) / cell.x;
+    const long long down = static_cast<long long>(area.y) / cell.y;
+    return static_cast<int>(
+        std::clamp<long long>(std::min(across, down), scBaseMinZoomLevel, scWideMaxZoomLevel));
+}
+
+int maxZoomLevelFor(const sf::Vector2i& cell, const sf::Vector2u& area)
+{
+    return std::max(scBaseMaxZoomLevel, fitZoomLevel(cell, area));
+}
+
+int poseFrameAt(std::int64_t ticks, std::size_t count, bool loop)
+{
+    if (count == 0 || ticks <= 0)
+        return 0;
+    const auto n = static_cast<std::int64_t>(std::min<std::size_t>(count, INT_MAX));
+    return static_cast<int>(loop ? ticks % n : std::min(ticks, n - 1));
+}
+
+PoseTiles layoutPoseTiles(std::size_t count, const sf::Vector2i& cell, const sf::Vector2u& area,
+                          int maxZoom, int labelHeight, int gap)
+{
+    PoseTiles tiles;
+    tiles.labelHeight = labelHeight;
+    if (count == 0 || cell.x <= 0 || cell.y <= 0)
+        return tiles;
+    // Past the canvas's width in tiles, more columns only shrink them.
+    const long long width = area.x;
+    const long long height = area.y;
+    const long long most = std::clamp<long long>(static_cast<long long>(count), 1, width);
+    long long bestColumns = 1;
+    long long bestZoom = LLONG_MIN;
+    for (long long columns = 1; columns <= most; ++columns)
+    {
+        const long long rows = (static_cast<long long>(count) + columns - 1) / columns;
+        const long long across = (width - (columns + 1) * gap) / (columns * cell.x);
+        const long long down = (height - (rows + 1) * gap - rows * labelHeight) / (rows * cell.y);
+        const long long zoom = std::min<long long>({across, down, maxZoom});
+        // On a tie the later count of columns wins: fewer rows.
+        if (zoom >= bestZoom)
+        {
+            bestZoom = zoom;
+            bestColumns = columns;
+        }
+    }
+    const long long zoom = std::max<long long>(bestZoom, 1);
+    const long long rows = (static_cast<long long>(count) + bestColumns - 1) / bestColumns;
+    const long long tileWidth = cell.x * zoom;
+    const long long tileHeight = cell.y * zoom + labelHeight;
+    const long long left = (width - (bestColumns * tileWidth + (bestColumns - 1) * gap)) / 2;
+    const long long top = (height - (rows * tileHeight + (rows - 1) * gap)) / 2;
+    tiles.zoom = static_cast<int>(zoom);
+    tiles.columns = static_cast<int>(bestColumns);
+    for (std::size_t i = 0; i < count; ++i)
+    {
+        const auto column = static_cast<long long>(i) % bestColumns;
+        const auto row = static_cast<long long>(i) / bestColumns;
+        tiles.cells.emplace_back(static_cast<int>(left + column * (tileWidth + gap)),
+                                 static_cast<int>(top + row * (tileHeight + gap)),
+                                 static_cast<int>(tileWidth), static_cast<int>(cell.y * zoom));
+    }
+    return tiles;
+}
+
+int tileAt(const PoseTiles& tiles, const sf::Vector2i& point)
+{
+    for (std::size_t i = 0; i < tiles.cells.size(); ++i)
+    {
+        sf::IntRect tile = tiles.cells[i];
+        tile.height += tiles.labelHeight;
+        if (tile.contains(point))
+            return static_cast<int>(i);
+    }
+    return -1;
+}
+
+void AllPosesClock::update(sf::Time dt, int frameSpeed)
+{
+    mFrameTime += dt.asSeconds();
+    // Speed 0 gives an infinite interval: the clock never reaches it.
+    const float interval = 1.f / static_cast<float>(frameSpeed);
+    if (mFrameTime < interval)
+        return;
+    mFrameTime -= interval;
+    if (mTicks < INT64_MAX)
+        ++mTicks;
+}
+
+void AllPosesClock::setTicks(std::int64_t ticks)
+{
+    mTicks = std::max<std::int64_t>(ticks, 0);
+    mFrameTime = 0.f;
+}
+
+} // namespace quelvo

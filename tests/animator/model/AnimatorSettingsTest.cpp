@@ -1,0 +1,99 @@
+#include "animator/model/AnimatorSettings.hpp"
+
+#include "framework/Utility.hpp"
+#include "support/TestSupport.hpp"
+
+#include <gtest/gtest.h>
+
+using nlohmann::json;
+using quelvo::AnimatorSettings;
+using quelvo::JsonFileWrapper;
+using quelvo::test::TempDir;
+
+TEST(AnimatorSettings, DefaultsFillOnlyWhatIsMissing)
+{
+    TempDir dir;
+    dir.write("config.json", R"({"zoomLevel": 2.5, "filePath": "mine", "extra": [1]})");
+    JsonFileWrapper config(dir.file("config.json"));
+    AnimatorSettings::applyDefaults(config);
+    EXPECT_EQ(config.getJson(), json::parse(R"({
+        "background": {"b": 196, "g": 200, "r": 128}, "extra": [1], "filePath": "mine",
+        "filterText": "", "frameSpeed": 6, "selectedFile": 0, "selectedPose": 7,
+        "selectedStyle": 0, "skipLogos": false, "zoomLevel": 2, "selectedFileName": "",
+        "selectedStyleName": "", "selectedPoseName": "",
+        "checkerboard": false, "flipHorizontal": false, "flipVertical": false, "pixelGrid": false, "onionSkin": false, "onionOpacity": 30, "allPoses": false, "playbackSpeed": 100})"));
+
+    const AnimatorSettings read = AnimatorSettings::read(config);
+    EXPECT_EQ(read.filePath, "mine");
+    EXPECT_EQ(read.zoomLevel, 2);
+    EXPECT_EQ(read.selectedPose, 7);
+}
+
+TEST(AnimatorSettings, AWrongKindStopsAtItsKey)
+{
+    TempDir dir;
+    dir.write("config.json", R"({"selectedStyle": "one", "zoomLevel": "two"})");
+    JsonFileWrapper config(dir.file("config.json"));
+    EXPECT_THROW(AnimatorSettings::applyDefaults(config), json::type_error);
+    EXPECT_EQ(config.getJson().at("filePath"), "textures/examples") << "keys before it are set";
+    EXPECT_FALSE(config.getJson().contains("frameSpeed")) << "keys after it are not";
+}
+
+TEST(AnimatorSettings, WhatIsWrittenIsReadBack)
+{
+    TempDir dir;
+    JsonFileWrapper config(dir.file("config.json"));
+    AnimatorSettings::applyDefaults(config);
+    AnimatorSettings settings;
+    settings.filePath = "sheets.zip";
+    settings.backgroundRed = 1;
+    settings.backgroundGreen = 2;
+    settings.backgroundBlue = 3;
+    settings.selectedStyle = -1;
+    settings.selectedPose = 12;
+    settings.selectedFile = 4;
+    settings.filterText = "walk,-old";
+    settings.frameSpeed = -3;
+    settings.zoomLevel = 8;
+    settings.view.checkerboard = true;
+    settings.view.flipVertical = true;
+    settings.view.pixelGrid = true;
+    settings.view.onionSkin = true;
+    settings.view.onionOpacity = 55;
+    settings.view.allPoses = true;
+    settings.write(config);
+    const AnimatorSettings read = AnimatorSettings::read(config);
+    EXPECT_EQ(read.filePath, settings.filePath);
+    EXPECT_EQ(read.backgroundRed, 1);
+    EXPECT_EQ(read.backgroundGreen, 2);
+    EXPECT_EQ(read.backgroundBlue, 3);
+    EXPECT_EQ(read.selectedStyle, -1);
+    EXPECT_EQ(read.selectedPose, 12);
+    EXPECT_EQ(read.selectedFile, 4);
+    EXPECT_EQ(read.filterText, "walk,-old");
+    EXPECT_EQ(read.frameSpeed, -3);
+    EXPECT_EQ(read.zoomLevel, 8);
+    EXPECT_EQ(read.view, settings.view);
+    EXPECT_FALSE(read.view.flipHorizontal);
+    EXPECT_FALSE(config.getJson().at("skipLogos").get<bool>()) << "the start-up flag is not ours";
+}
+
+TEST(AnimatorSettings, NamesThatAreNotUtf8AreLeftToTheIndex)
+{
+    TempDir dir;
+    JsonFileWrapper config(dir.file("config.json"));
+    AnimatorSettings::applyDefaults(config);
+    AnimatorSettings settings;
+    for (const std::string& name :
+         {std::string("caf\xC3\xA9.png"), std::string("\xFF.png"), std::string("\xC3.png"),
+          std::string("\xED\xA0\x80.png"), std::string("\xF0\x9F\x98\x80.png")})
+    {
+        SCOPED_TRACE(name);
+        settings.selectedFileName = name;
+        settings.write(config);
+        const bool utf8 = name.find('\xFF') == std::string::npos && name != "\xC3.png" &&
+                          name.find('\xED') == std::string::npos;
+        EXPECT_EQ(AnimatorSettings::read(config).selectedFileName, utf8 ? name : "");
+    }
+    EXPECT_NO_THROW(quelvo::writeJson(dir.file("written.json"), config.getJson()));
+}

@@ -1,0 +1,189 @@
+#include "animator/view/ViewGeometry.hpp"
+#include "animator/view/ViewKeys.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+using namespace quelvo;
+
+TEST(ViewGeometry, FrameStepsWrapWithinThePose)
+{
+    struct Case
+    {
+        int frame;
+        int delta;
+        std::size_t count;
+        int expected;
+    };
+    for (const Case& c : std::vector<Case>{{0, 1, 4, 1},
+                                           {3, 1, 4, 0},
+                                           {0, -1, 4, 3},
+                                           {2, -1, 4, 1},
+                                           {0, 1, 1, 0},
+                                           {0, -1, 1, 0},
+                                           {5, 1, 0, 0},
+                                           {9, 1, 4, 2}})
+    {
+        SCOPED_TRACE(testing::Message() << c.frame << " + " << c.delta << " of " << c.count);
+        EXPECT_EQ(wrapFrame(c.frame, c.delta, c.count), c.expected);
+    }
+}
+
+TEST(ViewGeometry, OnionNeighboursWrapOnlyInLoopingPoses)
+{
+    struct Case
+    {
+        int frame;
+        std::size_t count;
+        bool loop;
+        sf::Vector2i around;
+    };
+    for (const Case& c : std::vector<Case>{{1, 4, true, {0, 2}},
+                                           {0, 4, true, {3, 1}},
+                                           {3, 4, true, {2, 0}},
+                                           {0, 4, false, {-1, 1}},
+                                           {3, 4, false, {2, -1}},
+                                           {0, 2, false, {-1, 1}},
+                                           {0, 2, true, {1, 1}},
+                                           {0, 1, true, {-1, -1}},
+                                           {0, 0, true, {-1, -1}},
+                                           {9, 4, false, {2, -1}}})
+    {
+        SCOPED_TRACE(testing::Message()
+                     << "frame " << c.frame << " of " << c.count << ", loop " << c.loop);
+        EXPECT_EQ(onionFrames(c.frame, c.count, c.loop), c.around);
+    }
+}
+
+TEST(ViewGeometry, FitZoomIsTheLargestWholeFactorThatFits)
+{
+    const sf::Vector2u canvas(960, 720);
+    struct Case
+    {
+        sf::Vector2i cell;
+        int fit;
+        int max;
+    };
+    for (const Case& c : std::vector<Case>{{{90, 70}, 10, 10},
+                                           {{96, 72}, 10, 10},
+                                           {{97, 72}, 9, 9},
+                                           {{120, 90}, 8, 8},
+                                           {{121, 90}, 7, 8},
+                                           {{32, 32}, 16, 16},
+                                           {{1, 1}, 16, 16},
+                                           {{2000, 10}, 1, 8},
+                                           {{0, 16}, 1, 8},
+                                           {{16, -1}, 1, 8}})
+    {
+        SCOPED_TRACE(testing::Message() << c.cell.x << " x " << c.cell.y);
+        EXPECT_EQ(fitZoomLevel(c.cell, canvas), c.fit);
+        EXPECT_EQ(maxZoomLevelFor(c.cell, canvas), c.max);
+    }
+}
+
+TEST(ViewGeometry, OneClockDrivesEachPoseByItsLengthAndLoop)
+{
+    struct Case
+    {
+        std::int64_t ticks;
+        std::size_t count;
+        bool loop;
+        int frame;
+    };
+    for (const Case& c : std::vector<Case>{{0, 4, true, 0},
+                                           {3, 4, true, 3},
+                                           {4, 4, true, 0},
+                                           {7, 2, true, 1},
+                                           {7, 2, false, 1},
+                                           {1, 3, false, 1},
+                                           {100, 3, false, 2},
+                                           {5, 1, true, 0},
+                                           {5, 0, true, 0},
+                                           {-2, 4, true, 0}})
+    {
+        SCOPED_TRACE(testing::Message()
+                     << c.ticks << " ticks, " << c.count << " frames, loop " << c.loop);
+        EXPECT_EQ(poseFrameAt(c.ticks, c.count, c.loop), c.frame);
+    }
+
+    AllPosesClock clock;
+    const sf::Time step = sf::microseconds(16666);
+    for (int i = 0; i < 60; ++i)
+        clock.update(step, 6);
+    EXPECT_EQ(clock.ticks(), 5) << "a second at 6 fps, the sixth interval not quite gathered";
+    clock.update(sf::seconds(10.f), 6);
+    EXPECT_EQ(clock.ticks(), 6) << "at most one step per update";
+    clock.update(sf::seconds(10.f), 0);
+    EXPECT_EQ(clock.ticks(), 6) << "speed 0 stands still";
+    clock.update(sf::Time::Zero, -1);
+    EXPECT_EQ(clock.ticks(), 7) << "a negative speed steps every update";
+    clock.setTicks(-3);
+    EXPECT_EQ(clock.ticks(), 0);
+}
+
+TEST(ViewGeometry, PoseTilesAreCentredAtTheLargestZoomThatFits)
+{
+    const sf::Vector2u canvas(960, 720);
+    // Four 16-pixel poses at zoom 4: one row (most columns on a tie), 12 pixels apart, the
+    // 20-pixel label strip under each.
+    const PoseTiles row = layoutPoseTiles(4, {16, 16}, canvas, 4);
+    EXPECT_EQ(row.zoom, 4);
+    EXPECT_EQ(row.columns, 4);
+    ASSERT_EQ(row.cells.size(), 4u);
+    EXPECT_EQ(row.cells[0], sf::IntRect(334, 318, 64, 64));
+    EXPECT_EQ(row.cells[3], sf::IntRect(334 + 3 * 76, 318, 64, 64));
+
+    // Eight at up to 16: four columns of two rows allow 14 (three columns only 12).
+    const PoseTiles eight = layoutPoseTiles(8, {16, 16}, canvas, 16);
+    EXPECT_EQ(eight.zoom, 14);
+    EXPECT_EQ(eight.columns, 4);
+    EXPECT_EQ(eight.cells[5].left, eight.cells[1].left);
+    EXPECT_EQ(eight.cells[5].top, eight.cells[1].top + 14 * 16 + 20 + 12);
+
+    // Too big for the canvas even at zoom 1: zoom 1, overflowing.
+    EXPECT_EQ(layoutPoseTiles(3, {900, 700}, canvas, 8).zoom, 1);
+    EXPECT_TRUE(layoutPoseTiles(0, {16, 16}, canvas, 8).cells.empty());
+    EXPECT_TRUE(layoutPoseTiles(3, {0, 16}, canvas, 8).cells.empty());
+
+    EXPECT_EQ(tileAt(row, {334, 318}), 0);
+    EXPECT_EQ(tileAt(row, {334 + 63, 318 + 64 + 19}), 0) << "the label belongs to the tile";
+    EXPECT_EQ(tileAt(row, {334 + 64, 330}), -1) << "the gap between tiles";
+    EXPECT_EQ(tileAt(row, {334 + 76 * 2 + 10, 330}), 2);
+    EXPECT_EQ(tileAt(row, {10, 10}), -1);
+}
+
+TEST(ViewKeys, EachKeyAloneGivesItsCommand)
+{
+    using K = sf::Keyboard;
+    struct Case
+    {
+        K::Key key;
+        ViewCommand command;
+    };
+    for (const Case& c : std::vector<Case>{{K::Space, ViewCommand::PlayPause},
+                                           {K::Left, ViewCommand::StepBack},
+                                           {K::Right, ViewCommand::StepForward},
+                                           {K::Home, ViewCommand::FirstFrame},
+                                           {K::End, ViewCommand::LastFrame},
+                                           {K::Up, ViewCommand::ZoomIn},
+                                           {K::Down, ViewCommand::ZoomOut},
+                                           {K::F, ViewCommand::FitZoom},
+                                           {K::G, ViewCommand::TogglePixelGrid},
+                                           {K::O, ViewCommand::ToggleOnionSkin},
+                                           {K::H, ViewCommand::ToggleFlipHorizontal},
+                                           {K::A, ViewCommand::ToggleAllPoses},
+                                           {K::C, ViewCommand::ToggleCheckerboard},
+                                           {K::B, ViewCommand::None},
+                                           {K::Escape, ViewCommand::None},
+                                           {K::Unknown, ViewCommand::None}})
+    {
+        SCOPED_TRACE(static_cast<int>(c.key));
+        EXPECT_EQ(commandForKey(c.key), c.command);
+        EXPECT_EQ(commandForKey(c.key, true), ViewCommand::None) << "with Control";
+        EXPECT_EQ(commandForKey(c.key, false, true), ViewCommand::None) << "with Alt";
+        EXPECT_EQ(commandForKey(c.key, false, false, true), ViewCommand::None) << "with System";
+        EXPECT_EQ(std::string(keysOf(c.command)).empty(), c.command == ViewCommand::None);
+    }
+}
