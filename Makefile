@@ -32,9 +32,11 @@ uninstall:
 	@cmake -DMANIFEST="$(abspath $(BUILD_DIR))/install_manifest.txt" -DOWN_FOLDER=share/murvane \
 	  -DDESTDIR="$(DESTDIR)" -P cmake/Uninstall.cmake
 
-# Window tests need an X display; on a machine without a screen the suite
-# runs under a virtual one.
-test: build
+# The suite runs on a second tree built with the sanitizers (build-asan/,
+# see tools/run-tests.sh); of build/ it builds the program alone. Window
+# tests need an X display; on a machine without a screen the suite runs under
+# a virtual one.
+test: configure
 	@bash tools/run-tests.sh $(BUILD_DIR) $(JOBS)
 
 # The fuzz targets (fuzz/, built with clang), FUZZ_SECONDS each, two at a

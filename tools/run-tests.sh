@@ -1,18 +1,23 @@
 #!/usr/bin/env bash
 # Runs the whole suite through CTest, under a virtual X display when there is
-# no screen, in three parts:
-#   1. the suite on the normal build, with a short run of each fuzz target
-#      (fuzz/; built with clang when it can build them);
-#   2. the same suite on a second build with the address and undefined-
-#      behaviour sanitizers (build-asan/), where any memory error, undefined
-#      behaviour or leak of the program's own code fails it, also in the
-#      program the tests start; a self-test that draws one window goes first;
-#   3. the sanitizer reports of that run, which fail the suite by themselves.
-# Usage: run-tests.sh [build dir] [jobs]. ASAN_BUILD_DIR names the second
+# no screen. The suite runs once, on the build that checks the most: the
+# address and undefined-behaviour sanitizers, the program's assertions and
+# the UI library's contract checks (build-asan/), where any memory error,
+# undefined behaviour, leak or broken contract of the program's own code
+# fails it, also in the program the tests start. In order:
+#   1. the program as `make run` builds it (build/), so that its optimised
+#      build, warnings as errors, is known to compile;
+#   2. the sanitizer tree with the fuzz targets (fuzz/, built with clang when
+#      it can build them), and a short run of each fuzz target;
+#   3. the sanitizer self-tests: the system libraries' one-time allocations
+#      taken under the leak checker, and every executable set up for it;
+#   4. the suite on the sanitizer tree;
+#   5. the sanitizer reports of that run, which fail the suite by themselves.
+# Usage: run-tests.sh [build dir] [jobs]. ASAN_BUILD_DIR names the sanitizer
 # tree, FUZZ_SECONDS the time of each fuzz target (10 s).
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-build_dir=$(cd "${1:-build}" && pwd)
+build_dir=${1:-$root/build}
 jobs=${2:-2}
 asan_dir=${ASAN_BUILD_DIR:-$root/build-asan}
 
@@ -41,22 +46,20 @@ suite() {
 
 status=0
 
-# --- 1. the normal build -----------------------------------------------------
-if [ -f "$build_dir/FuzzTests.cmake" ]; then
-  cmake --build "$build_dir" --target murvane_fuzz -j "$jobs" || status=1
-fi
-echo "=== Suite on $build_dir"
-(cd "$build_dir" && suite) || status=1
-if [ -f "$build_dir/FuzzTests.cmake" ]; then
-  echo "=== Fuzz targets on $build_dir"
-  (cd "$build_dir" && run_ctest --output-on-failure -j "$jobs" -L '^fuzz$') || status=1
-fi
-bash "$root/fuzz/report.sh" "$build_dir"
+# --- 1. the program as `make run` builds it ----------------------------------
+echo "=== Building the program in $build_dir"
+cmake --build "$build_dir" --target murvane -j "$jobs" || exit 1
 
-# --- 2. the sanitizer build --------------------------------------------------
+# --- 2. the sanitizer tree and the fuzz targets ------------------------------
 echo "=== Building the sanitizer tree in $asan_dir"
 cmake -S "$root" -B "$asan_dir" -DMURVANE_SANITIZE=ON >/dev/null &&
   cmake --build "$asan_dir" -j "$jobs" || exit 1
+if [ -f "$asan_dir/FuzzTests.cmake" ]; then
+  cmake --build "$asan_dir" --target murvane_fuzz -j "$jobs" || status=1
+  echo "=== Fuzz targets"
+  (cd "$asan_dir" && run_ctest --output-on-failure -j "$jobs" -L '^fuzz$') || status=1
+  bash "$root/fuzz/report.sh" "$asan_dir"
+fi
 
 reports=$asan_dir/sanitizer-reports
 rm -rf "$reports"
@@ -71,20 +74,23 @@ mkdir -p "$reports"
 export ASAN_OPTIONS="detect_leaks=1:halt_on_error=1:detect_stack_use_after_return=1:check_initialization_order=1:strict_init_order=1:strict_string_checks=1:intercept_tls_get_addr=0:log_path=$reports/asan:log_exe_name=1"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:report_error_type=1:log_path=$reports/ubsan:log_exe_name=1"
 export LSAN_OPTIONS="suppressions=$root/tools/lsan.supp:print_suppressions=0"
-# First a window drawn and closed with nothing else: when the GL driver's own
-# allocations get past the set-up above, this says so by name instead of
-# failing every window test with a leak of an unknown module.
-echo "=== Sanitizer self-test (a window under the leak checker)"
+
+# --- 3. the sanitizer self-tests ---------------------------------------------
+# When a system library's allocations get past the set-up above, this says so
+# by name instead of failing every window test with a leak of an unknown
+# module.
+echo "=== Sanitizer self-tests"
 if ! (cd "$asan_dir" && run_ctest --output-on-failure -R '^SanitizerSelfTest\.'); then
-  echo "The sanitizer set-up does not hold on this machine: see the report of" \
-       "murvane_gl_selftest below; the suite on $asan_dir is not run." >&2
+  echo "The sanitizer set-up does not hold on this machine: see the self-tests" \
+       "and their reports below; the suite is not run." >&2
   status=1
 else
-  echo "=== Suite on $asan_dir (address and undefined-behaviour sanitizers)"
-  (cd "$asan_dir" && suite -E '^SanitizerSelfTest\.') || status=1
+  # --- 4. the suite ----------------------------------------------------------
+  echo "=== Suite on $asan_dir (sanitizers, assertions and contract checks on)"
+  (cd "$asan_dir" && suite -E '^SanitizerSelfTest\.|^fuzz\.') || status=1
 fi
 
-# --- 3. the sanitizer reports ------------------------------------------------
+# --- 5. the sanitizer reports ------------------------------------------------
 if compgen -G "$reports/*" >/dev/null; then
   echo "=== Sanitizer reports"
   for report in "$reports"/*; do
