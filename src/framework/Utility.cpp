@@ -11,7 +11,6 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
-#include <iomanip>
 #include <sstream>
 #include <stdexcept>
 #include <sys/stat.h>
@@ -98,13 +97,11 @@ nlohmann::json readJson(const std::string& path)
     return document;
 }
 
-void writeJson(const std::string& path, const nlohmann::json& document)
+void writeJson(const std::string& path, const nlohmann::json& document, JsonArrays arrays)
 {
     // Serialise first: the library rejects strings that are not UTF-8, and
     // that must happen before anything on disk is touched.
-    std::ostringstream out;
-    out << std::setw(2) << document << '\n';
-    const std::string text = out.str();
+    const std::string text = jsonText(document, arrays) + '\n';
 
     try
     {

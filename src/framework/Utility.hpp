@@ -1,5 +1,7 @@
 #pragma once
 
+#include "framework/JsonText.hpp"
+
 #include <SFML/System/Vector2.hpp>
 #include <nlohmann/json_fwd.hpp>
 
@@ -22,14 +24,16 @@ constexpr int scMaxJsonDepth = 512;
 nlohmann::json readJson(const std::string& path);
 
 /// Writes `document` to `path`: pretty-printed with a 2-space indent, members
-/// sorted, UTF-8 unescaped, one final newline. The file is replaced in one
+/// sorted, UTF-8 unescaped, arrays laid out as `arrays` says (jsonText), one
+/// final newline. The file is replaced in one
 /// step (written beside the target, then renamed over it), so on any failure
 /// the previous file stays byte for byte as it was. Temporary files that
 /// interrupted replacements left beside it, untouched for ten minutes, are
 /// removed once the file is written. Throws std::runtime_error
 /// "writeJson - Failed to write <path>" when the file cannot be written, and
 /// the JSON library's type error for a string that is not UTF-8.
-void writeJson(const std::string& path, const nlohmann::json& document);
+void writeJson(const std::string& path, const nlohmann::json& document,
+               JsonArrays arrays = JsonArrays::OneElementALine);
 
 /// Degrees to radians, in single precision.
 float toRadian(float degrees);

@@ -172,6 +172,9 @@ TEST_P(ProgramHarnessInput, DeliversClicksWheelKeysAndText)
     run.click(1279, 719, 3);
     EXPECT_TRUE(run.waitForOutput("press 1 1279 719\n")) << run.standardOutput();
 
+    // The stand-in prints a line when its tone starts, a second after its own start; on a
+    // loaded machine that can fall between the wheel lines, whose order is what counts here.
+    EXPECT_TRUE(run.waitForOutput("tone ")) << run.standardOutput();
     run.scroll(50, 60, 2);
     run.scroll(50, 60, -1);
     EXPECT_TRUE(run.waitForOutput("wheel 1\nwheel 1\nwheel -1\n")) << run.standardOutput();

@@ -1,6 +1,7 @@
 // The layout editor in the real program: a pose built by clicking cells of the Sheet view plays
 // as it is built, is saved (keeping what the editor did not touch), and plays again after a
 // restart; unsaved edits hold the window open.
+#include "framework/JsonText.hpp"
 #include "support/CellSampling.hpp"
 #include "support/PanelMap.hpp"
 #include "support/ProgramHarness.hpp"
@@ -144,7 +145,10 @@ TEST(ProgramLayoutEditor, APoseBuiltByClickingCellsIsSavedAndPlaysAfterARestart)
         json::parse(R"({"cols": 4, "rows": 1, "poses": {"blink": {"frames": [2, 0, 2],
                                                                   "loop": true}}})");
     EXPECT_EQ(saved, expected) << "unknown members and untouched styles are kept";
-    EXPECT_EQ(run.readFile("data/layouts.json"), saved.dump(2) + "\n") << "the settings' layout";
+    // The settings' layout, but lists of numbers on one line each, as written by hand.
+    EXPECT_EQ(run.readFile("data/layouts.json"),
+              jsonText(saved, JsonArrays::NumbersOnOneLine) + "\n");
+    EXPECT_NE(run.readFile("data/layouts.json")->find(R"("frames": [2, 0, 2])"), std::string::npos);
 
     // A frame added and not saved: closing the window asks first.
     run.pressKey("s");

@@ -225,7 +225,8 @@ nlohmann::json LayoutDocument::toSave() const
 void LayoutDocument::save(const std::string& path)
 {
     nlohmann::json document = toSave();
-    writeJson(path, document);
+    // Lists of frames and durations stay one line each, as written by hand.
+    writeJson(path, document, JsonArrays::NumbersOnOneLine);
     mDisk = document;
     mEdited = std::move(document);
     mTouched.clear();

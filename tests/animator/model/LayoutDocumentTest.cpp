@@ -105,8 +105,10 @@ TEST(LayoutDocument, SavingKeepsUnknownMembersAndUntouchedStylesAsOnDisk)
     EXPECT_EQ(saved, expected);
     EXPECT_EQ(saved["Hero"]["note"], "kept");
     EXPECT_EQ(saved["Hero"]["poses"]["walk"]["mine"], 1);
-    // Written in the settings' layout: 2-space indent, sorted members, one final newline.
-    EXPECT_EQ(test::readFile(path), saved.dump(2) + "\n");
+    // Written in the settings' layout (2-space indent, sorted members, one final newline), but
+    // lists of numbers on one line, as written by hand.
+    EXPECT_EQ(test::readFile(path), jsonText(saved, JsonArrays::NumbersOnOneLine) + "\n");
+    EXPECT_NE(test::readFile(path).find(R"("frames": [0, 1, 3],)"), std::string::npos);
 
     // Edits, then a disk change taken instead of them.
     document.appendFrame("Hero", "walk", 7);
