@@ -95,4 +95,41 @@ if compgen -G "$reports/*" >/dev/null; then
 else
   echo "=== No sanitizer reports"
 fi
+
+# --- 4. the thread checker ---------------------------------------------------
+# What runs on more than one thread, under ThreadSanitizer in a tree of its
+# own (TSAN_BUILD_DIR, build-tsan/): the sheet decoder's tests, the file
+# watch's, and the program (built with the checker too) opening sheets one
+# after another and closed during a decode. Only those targets are built.
+# Any report fails the stage.
+tsan_dir=${TSAN_BUILD_DIR:-$root/build-tsan}
+echo "=== Building the thread-checker tree in $tsan_dir"
+tsan_start=$SECONDS
+if cmake -S "$root" -B "$tsan_dir" -DMURVANE_TSAN=ON >/dev/null &&
+  cmake --build "$tsan_dir" -j "$jobs" --target murvane murvane_unit_tests murvane_program_tests; then
+  echo "=== Thread-checker tree built in $((SECONDS - tsan_start)) s"
+  tsan_reports=$tsan_dir/tsan-reports
+  rm -rf "$tsan_reports"
+  mkdir -p "$tsan_reports"
+  tsan_start=$SECONDS
+  # The GL driver and the sound library run threads of their own, built
+  # without the checker; what they do among themselves is theirs
+  # (tools/tsan.supp). A report ends the process with status 66.
+  (cd "$tsan_dir" &&
+    export TSAN_OPTIONS="halt_on_error=1:exitcode=66:second_deadlock_stack=1:log_path=$tsan_reports/tsan:log_exe_name=1:suppressions=$root/tools/tsan.supp" &&
+    suite) || status=1
+  echo "=== Thread-checker tests ran in $((SECONDS - tsan_start)) s"
+  if compgen -G "$tsan_reports/*" >/dev/null; then
+    echo "=== Thread-checker reports"
+    for report in "$tsan_reports"/*; do
+      echo "--- $(basename "$report")"
+      cat "$report"
+    done
+    status=1
+  else
+    echo "=== No thread-checker reports"
+  fi
+else
+  status=1
+fi
 exit $status
