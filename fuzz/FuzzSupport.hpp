@@ -15,6 +15,7 @@
 #include <string_view>
 #include <unistd.h>
 #include <utility>
+#include <vector>
 
 namespace quelvo::fuzz
 {
@@ -53,12 +54,29 @@ inline const std::filesystem::path& scratchFolder()
     return folder;
 }
 
+/// The copies of `path` that the settings document kept aside (unreadable
+/// files are moved to "<path>.unreadable-<time>[-n]").
+inline std::vector<std::filesystem::path> keptAsideCopies(const std::filesystem::path& path)
+{
+    std::vector<std::filesystem::path> copies;
+    const std::string prefix = path.filename().string() + ".unreadable-";
+    std::error_code error;
+    for (std::filesystem::directory_iterator it(path.parent_path(), error), end;
+         !error && it != end; it.increment(error))
+        if (it->path().filename().string().rfind(prefix, 0) == 0)
+            copies.push_back(it->path());
+    return copies;
+}
+
 /// Replaces the file at `path` with `content`, or removes it when `present`
-/// is false.
+/// is false. Copies of it that an earlier input had kept aside go too, so
+/// every input starts alike.
 inline void placeFile(const std::filesystem::path& path, const std::string& content,
                       bool present = true)
 {
     std::error_code ignored;
+    for (const std::filesystem::path& copy : keptAsideCopies(path))
+        std::filesystem::remove_all(copy, ignored);
     std::filesystem::remove(path, ignored);
     if (present)
         std::ofstream(path, std::ios::binary | std::ios::trunc) << content;

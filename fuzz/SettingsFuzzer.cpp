@@ -13,6 +13,8 @@
 #include <nlohmann/json.hpp>
 
 #include <cmath>
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <set>
 #include <stdexcept>
@@ -253,6 +255,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::optional<json> last;
     {
         JsonFileWrapper wrapper(path.string());
+        // A file that could not be read is kept aside byte for byte, never
+        // written over.
+        if (!wrapper.loadNote().empty())
+        {
+            const std::vector<std::filesystem::path> kept = keptAsideCopies(path);
+            FUZZ_REQUIRE(kept.size() == 1);
+            std::ifstream file(kept[0], std::ios::binary);
+            const std::string keptText((std::istreambuf_iterator<char>(file)),
+                                       std::istreambuf_iterator<char>());
+            FUZZ_REQUIRE(keptText == fileText);
+        }
         std::set<std::string> mutators;
         for (int i = 0; i < scMaxOperations && input.remaining_bytes() > 0; ++i)
         {

@@ -12,9 +12,11 @@
 #   3. the sanitizer self-tests: the system libraries' one-time allocations
 #      taken under the leak checker, and every executable set up for it;
 #   4. the suite on the sanitizer tree;
-#   5. the sanitizer reports of that run, which fail the suite by themselves.
-# Usage: run-tests.sh [build dir] [jobs]. ASAN_BUILD_DIR names the sanitizer
-# tree, FUZZ_SECONDS the time of each fuzz target (10 s).
+#   5. the sanitizer reports of that run, which fail the suite by themselves;
+#   6. what runs on more than one thread, under the thread checker.
+# Each stage says how long it took. Usage: run-tests.sh [build dir] [jobs].
+# ASAN_BUILD_DIR and TSAN_BUILD_DIR name the checkers' trees, FUZZ_SECONDS the
+# time of each fuzz target (10 s).
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build_dir=${1:-$root/build}
@@ -45,20 +47,29 @@ suite() {
 }
 
 status=0
+stage_start=$SECONDS
+stage_done() {
+  echo "=== $1 took $((SECONDS - stage_start)) s"
+  stage_start=$SECONDS
+}
 
 # --- 1. the program as `make run` builds it ----------------------------------
 echo "=== Building the program in $build_dir"
 cmake --build "$build_dir" --target murvane -j "$jobs" || exit 1
+stage_done "Building the program"
 
 # --- 2. the sanitizer tree and the fuzz targets ------------------------------
 echo "=== Building the sanitizer tree in $asan_dir"
 cmake -S "$root" -B "$asan_dir" -DMURVANE_SANITIZE=ON >/dev/null &&
   cmake --build "$asan_dir" -j "$jobs" || exit 1
+stage_done "Building the sanitizer tree"
 if [ -f "$asan_dir/FuzzTests.cmake" ]; then
   cmake --build "$asan_dir" --target murvane_fuzz -j "$jobs" || status=1
+  stage_done "Building the fuzz targets"
   echo "=== Fuzz targets"
   (cd "$asan_dir" && run_ctest --output-on-failure -j "$jobs" -L '^fuzz$') || status=1
   bash "$root/fuzz/report.sh" "$asan_dir"
+  stage_done "Fuzzing"
 fi
 
 reports=$asan_dir/sanitizer-reports
@@ -89,6 +100,7 @@ else
   echo "=== Suite on $asan_dir (sanitizers, assertions and contract checks on)"
   (cd "$asan_dir" && suite -E '^SanitizerSelfTest\.|^fuzz\.') || status=1
 fi
+stage_done "The suite on the sanitizer tree"
 
 # --- 5. the sanitizer reports ------------------------------------------------
 if compgen -G "$reports/*" >/dev/null; then
@@ -100,5 +112,42 @@ if compgen -G "$reports/*" >/dev/null; then
   status=1
 else
   echo "=== No sanitizer reports"
+fi
+
+# --- 6. the thread checker ---------------------------------------------------
+# What runs on more than one thread, under ThreadSanitizer in a tree of its
+# own (TSAN_BUILD_DIR, build-tsan/): the sheet decoder's tests, the file
+# watch's, and the program (built with the checker too) opening sheets one
+# after another and closed during a decode. Only those targets are built.
+# Any report fails the stage.
+tsan_dir=${TSAN_BUILD_DIR:-$root/build-tsan}
+echo "=== Building the thread-checker tree in $tsan_dir"
+tsan_start=$SECONDS
+if cmake -S "$root" -B "$tsan_dir" -DMURVANE_TSAN=ON >/dev/null &&
+  cmake --build "$tsan_dir" -j "$jobs" --target murvane murvane_unit_tests murvane_program_tests; then
+  echo "=== Thread-checker tree built in $((SECONDS - tsan_start)) s"
+  tsan_reports=$tsan_dir/tsan-reports
+  rm -rf "$tsan_reports"
+  mkdir -p "$tsan_reports"
+  tsan_start=$SECONDS
+  # The GL driver and the sound library run threads of their own, built
+  # without the checker; what they do among themselves is theirs
+  # (tools/tsan.supp). A report ends the process with status 66.
+  (cd "$tsan_dir" &&
+    export TSAN_OPTIONS="halt_on_error=1:exitcode=66:second_deadlock_stack=1:log_path=$tsan_reports/tsan:log_exe_name=1:suppressions=$root/tools/tsan.supp" &&
+    suite) || status=1
+  echo "=== Thread-checker tests ran in $((SECONDS - tsan_start)) s"
+  if compgen -G "$tsan_reports/*" >/dev/null; then
+    echo "=== Thread-checker reports"
+    for report in "$tsan_reports"/*; do
+      echo "--- $(basename "$report")"
+      cat "$report"
+    done
+    status=1
+  else
+    echo "=== No thread-checker reports"
+  fi
+else
+  status=1
 fi
 exit $status

@@ -2,8 +2,10 @@
 
 #include <cerrno>
 #include <chrono>
+#include <climits>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
 #include <filesystem>
 #include <stdexcept>
@@ -82,6 +84,28 @@ void removeStaleTemporaries(const std::string& path)
     }
 }
 
+// Where a chain of symbolic links at `path` ends: the file a write through
+// it means, existing or not. A chain as long as the system refuses (a loop)
+// is refused too.
+std::string followLinks(std::string path)
+{
+    for (int hops = 0; hops < 40; ++hops)
+    {
+        struct stat info;
+        if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode))
+            return path;
+        std::string target(static_cast<std::size_t>(PATH_MAX), '\0');
+        const ssize_t length = ::readlink(path.c_str(), target.data(), target.size());
+        if (length < 0)
+            return path;
+        target.resize(static_cast<std::size_t>(length));
+        if (target.empty() || target[0] != '/')
+            target = parentDirectory(path) + "/" + target;
+        path = std::move(target);
+    }
+    throw std::runtime_error(std::strerror(ELOOP));
+}
+
 // The reason for the last failed system call, as the system words it.
 [[noreturn]] void fail(int error)
 {
@@ -90,8 +114,9 @@ void removeStaleTemporaries(const std::string& path)
 
 } // namespace
 
-void replaceFile(const std::string& path, const std::string& bytes)
+void replaceFile(const std::string& link, const std::string& bytes)
 {
+    const std::string path = followLinks(link);
     struct stat target;
     const bool exists = ::stat(path.c_str(), &target) == 0;
     if (exists && !S_ISREG(target.st_mode))
@@ -144,6 +169,46 @@ void replaceFile(const std::string& path, const std::string& bytes)
     {
         // The file is written; what is left over from earlier runs can wait.
     }
+}
+
+std::string keepAside(const std::string& path, const std::string& stamp)
+{
+    struct stat info;
+    if (::lstat(path.c_str(), &info) != 0)
+        fail(errno);
+    const std::string base = path + ".unreadable-" + stamp;
+    // A name taken by an earlier copy, or by anything else, is skipped; the
+    // bound only stops a folder that refuses every name from looping forever.
+    for (int attempt = 1; attempt <= 1000; ++attempt)
+    {
+        const std::string aside = attempt == 1 ? base : base + "-" + std::to_string(attempt);
+        // The kernel refuses to replace an existing name, so no check can go
+        // stale between looking and moving.
+        if (::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE) == 0)
+            return aside;
+        if (errno == EEXIST)
+            continue;
+        if (errno != EINVAL && errno != ENOSYS)
+            fail(errno);
+        // A file system without the no-replace move: look, then move.
+        struct stat taken;
+        if (::lstat(aside.c_str(), &taken) == 0)
+            continue;
+        if (std::rename(path.c_str(), aside.c_str()) != 0)
+            fail(errno);
+        return aside;
+    }
+    fail(EEXIST);
+}
+
+std::string keepAsideStamp()
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    ::localtime_r(&now, &local);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &local);
+    return text;
 }
 
 } // namespace quelvo

@@ -9,7 +9,11 @@ void ContextObject::preUpdate(const sf::Time&) {}
 
 void ContextObject::postUpdate(const sf::Time&) {}
 
-Context::Context(const std::string& configPath) : config(configPath), window() {}
+Context::Context(const std::string& configPath) : config(configPath), window()
+{
+    if (!config.loadNote().empty())
+        notes.push_back(config.loadNote());
+}
 
 Context::~Context()
 {

@@ -13,6 +13,7 @@
 #include <typeindex>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 namespace sf
 {
@@ -56,12 +57,14 @@ public:
     /// Replaces the object of type T, if any, with a new one built from
     /// `args`. The old object is destroyed before the new one is constructed,
     /// so two objects of one type never exist at once. If the constructor
-    /// throws, nothing is attached.
-    template <typename T, typename... Args> void attach(Args&&... args)
+    /// throws, nothing is attached. Returns the new object.
+    template <typename T, typename... Args> T& attach(Args&&... args)
     {
         mObjects.erase(std::type_index(typeid(T)));
         auto object = std::make_unique<T>(std::forward<Args>(args)...);
+        T& attached = *object;
         mObjects.emplace(std::type_index(typeid(T)), std::move(object));
+        return attached;
     }
 
     /// Hands `event` to every attached object.
@@ -81,6 +84,9 @@ public:
     /// Which loop iterations draw: parts whose picture changed ask it for a
     /// frame.
     FramePacer frames;
+    /// Lines about the run itself that the window shows to the user: the
+    /// settings files that could not be read and where they were kept.
+    std::vector<std::string> notes;
 
 private:
     std::unordered_map<std::type_index, std::unique_ptr<ContextObject>> mObjects;

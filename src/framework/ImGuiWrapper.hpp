@@ -41,6 +41,10 @@ public:
     /// layout then) and writes "json/imgui.json".
     ~ImGuiWrapper() override;
 
+    /// The style document's loadNote(): why an unreadable "json/imgui.json"
+    /// was kept aside, or empty.
+    const std::string& styleNote() const { return mConfig.loadNote(); }
+
     void handleEvent(const sf::Event& event) override;
     void preUpdate(const sf::Time& dt) override;
     void postUpdate(const sf::Time& dt) override;

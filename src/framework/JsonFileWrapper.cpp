@@ -1,12 +1,17 @@
 #include "framework/JsonFileWrapper.hpp"
 
+#include "framework/AtomicFile.hpp"
 #include "framework/Utility.hpp"
 #include "framework/Warning.hpp"
 
 #include <algorithm>
+#include <cerrno>
 #include <cfloat>
 #include <climits>
 #include <cmath>
+#include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace quelvo
 {
@@ -25,6 +30,36 @@ bool isRefusedIndex(const std::string& token)
         std::all_of(token.begin(), token.end(), [](char c) { return c >= '0' && c <= '9'; });
     return digitsOnly &&
            (token.empty() || (token.size() > 1 && token[0] == '0') || token.size() > 9);
+}
+
+// Why a file that is there could not be loaded, in the user's words: the
+// parser's place and complaint, or what the file is. The parser quotes the
+// bytes it stopped at; only printable ASCII of them is shown.
+std::string unreadableReason(const std::string& path, const std::exception& error)
+{
+    struct stat info;
+    if (::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode))
+        return "it is a folder";
+    if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+        return "it is not a regular file";
+    if (::access(path.c_str(), R_OK) != 0)
+        return std::strerror(errno);
+    if (info.st_size == 0)
+        return "it is empty";
+    if (dynamic_cast<const Json::parse_error*>(&error) == nullptr)
+        return std::string(error.what()).find("Failed to parse") != std::string::npos
+                   ? "it nests deeper than " + std::to_string(scMaxJsonDepth) + " levels"
+                   : "it cannot be read";
+    std::string message = error.what();
+    const std::size_t end = message.find("] ");
+    if (message.rfind("[json.exception.", 0) == 0 && end != std::string::npos)
+        message.erase(0, end + 2);
+    if (message.rfind("parse error at ", 0) == 0)
+        message.erase(0, 15);
+    for (char& c : message)
+        if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) >= 0x7F)
+            c = '?';
+    return message;
 }
 
 } // namespace
@@ -96,18 +131,38 @@ template <> Json toJson<float>(const float& value)
 
 JsonFileWrapper::JsonFileWrapper(const std::string& path) : mFilePath(path)
 {
+    mJson = Json::object();
+    struct stat info;
+    if (::lstat(mFilePath.c_str(), &info) != 0 && errno == ENOENT)
+        return;
     try
     {
         mJson = readJson(mFilePath);
+        return;
     }
-    catch (const std::exception&)
+    catch (const std::exception& error)
     {
         mJson = Json::object();
+        mLoadNote = mFilePath + " could not be read (" + unreadableReason(mFilePath, error) + "); ";
     }
+    try
+    {
+        mLoadNote += "started on defaults, the original is kept as " +
+                     keepAside(mFilePath, keepAsideStamp());
+    }
+    catch (const std::exception& error)
+    {
+        mKeepFile = true;
+        mLoadNote += "it stays as it is (keeping it aside failed: " + std::string(error.what()) +
+                     ") and this run's settings are not saved";
+    }
+    warn(mLoadNote);
 }
 
 JsonFileWrapper::~JsonFileWrapper()
 {
+    if (mKeepFile)
+        return;
     try
     {
         writeJson(mFilePath, mJson);

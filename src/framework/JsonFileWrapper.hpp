@@ -24,12 +24,16 @@ class JsonFileWrapper
 public:
     using Mutator = std::function<nlohmann::json(nlohmann::json)>;
 
-    /// Loads the file at `path`; a missing, unreadable or invalid file gives
-    /// an empty object, silently.
+    /// Loads the file at `path`; a missing file gives an empty object,
+    /// silently. One that is there but cannot be read (not JSON, empty, a
+    /// folder, no permission) also gives an empty object, after it has been
+    /// kept aside (keepAside) so that the next write cannot lose it; a
+    /// warning and loadNote() say which file, why, and where it went. When it
+    /// cannot even be moved, it is left in place and never written over.
     explicit JsonFileWrapper(const std::string& path);
 
-    /// Writes the document to the file. A failure is reported as a warning
-    /// and never escapes.
+    /// Writes the document to the file, unless an unreadable file could not
+    /// be kept aside. A failure is reported as a warning and never escapes.
     ~JsonFileWrapper();
 
     JsonFileWrapper(const JsonFileWrapper&) = delete;
@@ -58,6 +62,10 @@ public:
     /// for a malformed key, registering nothing.
     void setMutator(const std::string& key, Mutator mutator);
 
+    /// One line for the user about an unreadable file met when loading (what
+    /// the constructor warned); empty when the file loaded or was missing.
+    const std::string& loadNote() const { return mLoadNote; }
+
     /// Path of the bound file.
     const std::string& getFilePath() const { return mFilePath; }
 
@@ -71,6 +79,9 @@ private:
 
     std::string mFilePath;
     nlohmann::json mJson;
+    std::string mLoadNote;
+    // An unreadable file that stayed where it was: writing would lose it.
+    bool mKeepFile = false;
     std::map<std::string, Mutator> mMutators;
 };
 

@@ -107,9 +107,10 @@ void writeJson(const std::string& path, const nlohmann::json& document, JsonArra
     {
         replaceFile(path, text);
     }
-    catch (const std::runtime_error&)
+    catch (const std::runtime_error& error)
     {
-        throw std::runtime_error("writeJson - Failed to write " + path);
+        // The reason is what the user can act on: a full disk, a read-only file.
+        throw std::runtime_error("writeJson - Failed to write " + path + ": " + error.what());
     }
 }
 

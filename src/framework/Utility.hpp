@@ -29,8 +29,10 @@ nlohmann::json readJson(const std::string& path);
 /// step (written beside the target, then renamed over it), so on any failure
 /// the previous file stays byte for byte as it was. Temporary files that
 /// interrupted replacements left beside it, untouched for ten minutes, are
-/// removed once the file is written. Throws std::runtime_error
-/// "writeJson - Failed to write <path>" when the file cannot be written, and
+/// removed once the file is written. A symbolic link at `path` stays: the
+/// file it leads to is replaced. Throws std::runtime_error
+/// "writeJson - Failed to write <path>: <reason>" when the file cannot be
+/// written (the reason as replaceFile gives it), and
 /// the JSON library's type error for a string that is not UTF-8.
 void writeJson(const std::string& path, const nlohmann::json& document,
                JsonArrays arrays = JsonArrays::OneElementALine);

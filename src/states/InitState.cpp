@@ -73,7 +73,10 @@ void InitState::initConfigDefaults()
 
 void InitState::createContextObjects()
 {
-    getContext().attach<ImGuiWrapper>(getContext().window, &getContext().frames);
+    Context& context = getContext();
+    const ImGuiWrapper& ui = context.attach<ImGuiWrapper>(context.window, &context.frames);
+    if (!ui.styleNote().empty())
+        context.notes.push_back(ui.styleNote());
 }
 
 void InitState::loadResources()

@@ -1,7 +1,7 @@
 #include "states/MenuState.hpp"
 
-#include "animator/model/AnimatorSettings.hpp"
 #include "animator/files/SheetLaunch.hpp"
+#include "animator/model/AnimatorSettings.hpp"
 #include "framework/Context.hpp"
 #include "framework/ImGuiSfml.hpp"
 #include "framework/StateStack.hpp"
@@ -91,6 +91,7 @@ MenuState::MenuState(StateStack& stack, Context& context, const AnimatorSettings
 {
     mSession.setLayoutDocument(&mDocument);
     mPanel.attachLayoutTools(mOverview, mEditor);
+    mPanel.attachRunNotes(context.notes);
     mAnimation.setPlaybackSpeed(settings.playbackSpeed);
     mAnimation.setPosesByStyle(settings.posesByStyle);
 

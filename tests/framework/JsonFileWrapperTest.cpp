@@ -1,10 +1,15 @@
 #include "framework/JsonFileWrapper.hpp"
+#include "framework/AtomicFile.hpp"
 #include "support/TestSupport.hpp"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <optional>
+#include <string>
+#include <vector>
 
 using nlohmann::json;
 using quelvo::JsonFileWrapper;
@@ -213,4 +218,131 @@ TEST(JsonFileWrapper, InvalidUtf8KeepsThePreviousFile)
     }
     EXPECT_EQ(warnings.lines().size(), 1u) << warnings.text();
     EXPECT_EQ(dir.read("doc.json"), "{\n  \"a\": 1\n}\n");
+}
+
+namespace
+{
+
+// What the folder holds beside doc.json: the names of the kept copies.
+std::vector<std::string> keptCopies(const TempDir& dir)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+    {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind("doc.json.unreadable-", 0) == 0)
+            names.push_back(name);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+} // namespace
+
+// A file the user can mend is never written over: it goes aside first, with
+// one line saying which file, where it broke and where it went.
+TEST(JsonFileWrapper, UnreadableFileIsKeptAsideAndTheNextWriteIsReadable)
+{
+    struct Case
+    {
+        const char* name;
+        std::string bytes; // empty with `folder`: a folder named doc.json
+        bool folder;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"trailing comma", "{\"skipLogos\": true, \"zoomLevel\": 6,}", false,
+         "(line 1, column 36: syntax error"},
+        {"binary garbage", std::string("\x89PNG\r\n\x1a\n\0\0\xff", 11), false,
+         "(line 1, column 1: syntax error"},
+        {"empty file", "", false, "(it is empty)"},
+        {"a folder", "", true, "(it is a folder)"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        if (c.folder)
+        {
+            std::filesystem::create_directories(dir.file("doc.json/inside"));
+            dir.write("doc.json/inside/mine.txt", "kept");
+        }
+        else
+        {
+            dir.write("doc.json", c.bytes);
+        }
+        const WarningCapture warnings;
+        std::string note;
+        {
+            JsonFileWrapper wrapper(dir.file("doc.json"));
+            EXPECT_EQ(wrapper.getJson(), json::object());
+            wrapper.initDefault<int>("/zoomLevel", 4);
+            note = wrapper.loadNote();
+        }
+        const std::vector<std::string> kept = keptCopies(dir);
+        ASSERT_EQ(kept.size(), 1u);
+        if (c.folder)
+            EXPECT_EQ(dir.read(kept[0] + "/inside/mine.txt"), "kept");
+        else
+            EXPECT_EQ(dir.read(kept[0]), c.bytes);
+        ASSERT_EQ(warnings.lines().size(), 1u) << warnings.text();
+        EXPECT_EQ(warnings.lines()[0], note);
+        EXPECT_EQ(note.rfind(dir.file("doc.json") + " could not be read " + c.reason, 0), 0u)
+            << note;
+        EXPECT_NE(note.find("kept as " + dir.file(kept[0])), std::string::npos) << note;
+        EXPECT_EQ(json::parse(dir.read("doc.json")), json::parse(R"({"zoomLevel": 4})"));
+    }
+}
+
+TEST(JsonFileWrapper, MissingFileIsAQuietFirstRun)
+{
+    TempDir dir;
+    const WarningCapture warnings;
+    {
+        JsonFileWrapper wrapper(dir.file("doc.json"));
+        EXPECT_EQ(wrapper.loadNote(), "");
+    }
+    EXPECT_TRUE(warnings.lines().empty()) << warnings.text();
+    EXPECT_TRUE(keptCopies(dir).empty());
+    EXPECT_EQ(dir.read("doc.json"), "{}\n");
+}
+
+// Each unreadable start keeps its own copy: a second one in the same second
+// takes the next free name.
+TEST(JsonFileWrapper, EarlierKeptCopiesAreNeverReplaced)
+{
+    TempDir dir;
+    const std::string stamp = quelvo::keepAsideStamp();
+    ASSERT_EQ(stamp.size(), 15u);
+    for (const char* text : {"first,", "second,", "third,"})
+    {
+        dir.write("doc.json", text);
+        EXPECT_EQ(quelvo::keepAside(dir.file("doc.json"), stamp),
+                  dir.file(std::string("doc.json.unreadable-") + stamp +
+                           (text[0] == 'f'   ? ""
+                            : text[0] == 's' ? "-2"
+                                             : "-3")));
+    }
+    EXPECT_EQ(dir.read("doc.json.unreadable-" + stamp), "first,");
+    EXPECT_EQ(dir.read("doc.json.unreadable-" + stamp + "-2"), "second,");
+    EXPECT_EQ(dir.read("doc.json.unreadable-" + stamp + "-3"), "third,");
+    EXPECT_FALSE(dir.exists("doc.json"));
+    EXPECT_THROW(quelvo::keepAside(dir.file("doc.json"), stamp), std::runtime_error);
+}
+
+// A file that cannot be moved aside (the kernel's own files cannot) stays as
+// it is and is not written over at the end.
+TEST(JsonFileWrapper, UnreadableFileThatCannotBeMovedIsLeftAlone)
+{
+    const std::string path = "/proc/self/comm";
+    const std::string before = quelvo::test::readFile(path);
+    const WarningCapture warnings;
+    {
+        JsonFileWrapper wrapper(path);
+        wrapper.set<int>("/a", 1);
+        EXPECT_NE(wrapper.loadNote().find("it stays as it is"), std::string::npos)
+            << wrapper.loadNote();
+    }
+    EXPECT_EQ(warnings.lines().size(), 1u) << warnings.text();
+    EXPECT_EQ(quelvo::test::readFile(path), before);
 }

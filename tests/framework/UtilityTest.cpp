@@ -189,7 +189,8 @@ TEST(WriteJson, FailureLeavesThePreviousFileIntact)
         }
         catch (const std::runtime_error& error)
         {
-            EXPECT_EQ(std::string(error.what()), message + dir.file("out.json"));
+            EXPECT_EQ(std::string(error.what()),
+                      message + dir.file("out.json") + ": Permission denied");
         }
         EXPECT_EQ(dir.read("out.json"), previous);
         EXPECT_EQ(filesIn(dir.path()), 1u);
@@ -214,7 +215,8 @@ TEST(WriteJson, FailureLeavesThePreviousFileIntact)
         }
         catch (const std::runtime_error& error)
         {
-            EXPECT_EQ(std::string(error.what()), message + dir.file("missing/out.json"));
+            EXPECT_EQ(std::string(error.what()),
+                      message + dir.file("missing/out.json") + ": No such file or directory");
         }
         EXPECT_FALSE(dir.exists("missing"));
     }
@@ -226,6 +228,40 @@ TEST(WriteJson, FailureLeavesThePreviousFileIntact)
         EXPECT_TRUE(std::filesystem::is_directory(dir.file("out.json")));
         EXPECT_EQ(filesIn(dir.path()), 1u);
     }
+}
+
+// A settings or layout file kept elsewhere behind a link stays there: the
+// link is written through, in every link of a chain, and a dangling link
+// creates its target.
+TEST(WriteJson, WritesThroughSymbolicLinks)
+{
+    TempDir dir;
+    std::filesystem::create_directories(dir.file("real"));
+    dir.write("real/out.json", "{}");
+    std::filesystem::create_symlink("real/out.json", dir.file("middle.json"));
+    std::filesystem::create_symlink(dir.file("middle.json"), dir.file("out.json"));
+    std::filesystem::create_symlink("real/new.json", dir.file("dangling.json"));
+    writeJson(dir.file("out.json"), json{{"a", 1}});
+    writeJson(dir.file("dangling.json"), json{{"b", 2}});
+    EXPECT_TRUE(std::filesystem::is_symlink(dir.file("out.json")));
+    EXPECT_TRUE(std::filesystem::is_symlink(dir.file("middle.json")));
+    EXPECT_TRUE(std::filesystem::is_symlink(dir.file("dangling.json")));
+    EXPECT_EQ(dir.read("real/out.json"), "{\n  \"a\": 1\n}\n");
+    EXPECT_EQ(dir.read("real/new.json"), "{\n  \"b\": 2\n}\n");
+
+    std::filesystem::create_symlink("loop.json", dir.file("loop.json"));
+    try
+    {
+        writeJson(dir.file("loop.json"), json::object());
+        FAIL() << "no error";
+    }
+    catch (const std::runtime_error& error)
+    {
+        EXPECT_EQ(std::string(error.what()), "writeJson - Failed to write " +
+                                                 dir.file("loop.json") +
+                                                 ": Too many levels of symbolic links");
+    }
+    EXPECT_TRUE(std::filesystem::is_symlink(dir.file("loop.json")));
 }
 
 TEST(WriteJson, KeepsTheFilePermissions)

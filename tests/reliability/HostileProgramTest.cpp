@@ -331,18 +331,26 @@ const ProgramCase scCases[] = {
          fs::create_directories(run.path("json/config.json/inside"));
      },
      0,
+     // Kept aside with what it holds; the exit writes a readable file in its place.
      [](ProgramRun& run)
      {
-         EXPECT_TRUE(fs::is_directory(run.path("json/config.json/inside")));
-         expectStderr(run, "Failed to save json/config.json");
+         expectStderr(run, "json/config.json could not be read (it is a folder); started on "
+                           "defaults, the original is kept as json/config.json.unreadable-");
+         EXPECT_TRUE(fs::is_regular_file(run.path("json/config.json")));
+         bool kept = false;
+         for (const auto& entry : fs::directory_iterator(run.path("json")))
+             kept = kept || fs::is_directory(entry.path() / "inside");
+         EXPECT_TRUE(kept);
          expectNormalStyle(run);
      },
      false},
     {"SettingsFileIsAFifo", [](ProgramRun& run) { makeFifo(run, "json/config.json"); }, 0,
      [](ProgramRun& run)
      {
-         EXPECT_EQ(fs::status(run.path("json/config.json")).type(), fs::file_type::fifo);
-         expectStderr(run, "Failed to save json/config.json");
+         expectStderr(run, "json/config.json could not be read (it is not a regular file); "
+                           "started on defaults, the original is kept as "
+                           "json/config.json.unreadable-");
+         EXPECT_TRUE(fs::is_regular_file(run.path("json/config.json")));
      },
      false},
     {"SettingsFileReadOnly",

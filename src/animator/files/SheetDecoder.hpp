@@ -2,8 +2,6 @@
 
 #include <SFML/Graphics/Image.hpp>
 
-#include <future>
-#include <list>
 #include <memory>
 #include <optional>
 #include <string>
@@ -12,9 +10,14 @@
 namespace quelvo
 {
 
-/// Decodes sheet images off the calling thread, one wanted at a time: a new
-/// request supersedes the one still running, whose result is dropped, so the
-/// last request wins and nothing arrives out of order.
+/// Decodes sheet images off the calling thread, one wanted at a time, on one
+/// worker of its own: at most one decode runs and one waits. A new request
+/// replaces the one waiting (whose bytes are freed at once) and supersedes
+/// the one running, which is dropped with everything it holds as soon as its
+/// decode returns, so the last request wins and nothing arrives out of order.
+///
+/// The worker never writes to a shared stream: what the image library says
+/// about a failed decode travels with the result, for the caller's thread.
 class SheetDecoder
 {
 public:
@@ -25,16 +28,23 @@ public:
         /// Held through a pointer: the graphics library's image is copied,
         /// never moved, and a sheet's pixels are worth one copy only.
         std::unique_ptr<sf::Image> image;
+        /// Lines the image library would have written to its error stream,
+        /// one per entry, without line ends.
+        std::vector<std::string> messages;
     };
 
-    SheetDecoder() = default;
-    /// Waits for the decodes still running.
-    ~SheetDecoder() = default;
+    SheetDecoder();
+    /// Abandons every request and returns at once, without waiting for the
+    /// decode that runs: it ends on its own and frees what it holds.
+    ~SheetDecoder();
     SheetDecoder(const SheetDecoder&) = delete;
     SheetDecoder& operator=(const SheetDecoder&) = delete;
 
     /// Starts decoding `bytes` as the sheet `name`, superseding any request.
     void start(std::string name, std::vector<char> bytes);
+
+    /// Abandons every request: nothing arrives until the next start().
+    void cancel();
 
     /// The result of the newest request once it is there (once), else nothing.
     std::optional<Result> take();
@@ -44,13 +54,16 @@ public:
     std::optional<Result> wait();
 
     /// True while a request waits to be taken.
-    bool isBusy() const { return mWanted.valid(); }
+    bool isBusy() const;
+
+    /// Decodes `bytes` on the calling thread, as the worker does. Exposed for
+    /// measuring and testing; the messages are the result's.
+    static Result decode(std::string name, const std::vector<char>& bytes);
 
 private:
-    std::future<Result> mWanted;
-    // Superseded decodes run to their end here; a future from std::async
-    // would block the caller if it were dropped while running.
-    std::list<std::future<Result>> mDropped;
+    struct Shared;
+    // Shared with the worker, which keeps it alive for as long as it runs.
+    std::shared_ptr<Shared> mShared;
 };
 
 } // namespace quelvo

@@ -1,15 +1,16 @@
 #include "animator/files/SheetSession.hpp"
 
-#include "animator/model/Animation.hpp"
-#include "animator/view/Canvas.hpp"
-#include "animator/model/LayoutDocument.hpp"
 #include "animator/files/SheetBrowser.hpp"
 #include "animator/import/SheetDescriptions.hpp"
 #include "animator/import/SheetImport.hpp"
+#include "animator/model/Animation.hpp"
+#include "animator/model/LayoutDocument.hpp"
 #include "animator/model/SheetLayout.hpp"
+#include "animator/view/Canvas.hpp"
 #include "framework/Utility.hpp"
 #include "framework/Warning.hpp"
 
+#include <SFML/System/Err.hpp>
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
@@ -49,17 +50,23 @@ SheetSession::SheetSession(SheetBrowser& browser, Canvas& canvas, Animation& ani
 bool SheetSession::open(const std::string& name)
 {
     SheetBrowser::Sheet sheet = mBrowser.read(name);
+    // A pick supersedes whatever was still on its way, also one that fails:
+    // nothing picked before it may arrive after it.
+    mUploading = {};
+    if (!sheet.opened || !sheet.refusal.empty())
+    {
+        mDecoder.cancel();
+        mDecodingReload = false;
+        mStatus.loading.clear();
+    }
     if (!sheet.opened)
         return false;
     mBrowser.followSheet(name);
-    // A pick supersedes whatever was still on its way.
-    mUploading = {};
     if (!sheet.refusal.empty())
     {
         // Refused before reading: the previous image stays, as one that does
         // not decode does.
         warn("MenuState - " + name + " " + sheet.refusal);
-        mStatus.loading.clear();
         show(name);
         return true;
     }
@@ -112,6 +119,9 @@ std::string SheetSession::descriptionPath() const
 
 void SheetSession::decoded(SheetDecoder::Result result)
 {
+    // The decoding thread kept the image library's words for this one.
+    for (const std::string& message : result.messages)
+        sf::err() << message << std::endl;
     const bool reload = mDecodingReload;
     mDecodingReload = false;
     if (reload && result.name != mFileName)

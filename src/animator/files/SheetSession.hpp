@@ -45,6 +45,8 @@ public:
     /// does: false when it cannot be opened at all. A file refused before
     /// reading keeps the previous image; otherwise the image is decoded off
     /// this thread and shown by a later update(), restarting the animation.
+    /// Every pick, refused or failed ones too, supersedes whatever earlier
+    /// pick is still being decoded or uploaded: the last pick is what shows.
     bool open(const std::string& name);
 
     /// Waits for a sheet being decoded and shows it.

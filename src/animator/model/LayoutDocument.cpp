@@ -1,8 +1,12 @@
 #include "animator/model/LayoutDocument.hpp"
 
+#include "framework/AtomicFile.hpp"
 #include "framework/Utility.hpp"
 
 #include <algorithm>
+#include <optional>
+#include <stdexcept>
+#include <sys/stat.h>
 
 namespace quelvo
 {
@@ -222,14 +226,48 @@ nlohmann::json LayoutDocument::toSave() const
     return document;
 }
 
-void LayoutDocument::save(const std::string& path)
+std::string LayoutDocument::save(const std::string& path)
 {
+    if (mConflict)
+        return "Not saved: the file changed on disk; choose first.";
+    std::string note;
+    struct stat info;
+    if (::lstat(path.c_str(), &info) == 0)
+    {
+        std::optional<nlohmann::json> onDisk;
+        try
+        {
+            onDisk = readJson(path);
+        }
+        catch (const std::exception&)
+        {
+            // A hand edit with a typo, or a folder: its bytes go aside, not away.
+            try
+            {
+                note = path + " on disk could not be read; it was kept as " +
+                       keepAside(path, keepAsideStamp());
+            }
+            catch (const std::runtime_error& error)
+            {
+                throw std::runtime_error(
+                    "Not saved: " + path +
+                    " on disk cannot be read, nor kept aside: " + error.what());
+            }
+        }
+        if (onDisk && *onDisk != mDisk)
+        {
+            diskChanged(std::move(*onDisk));
+            return mConflict ? "Not saved: the file changed on disk; choose first."
+                             : "Not saved: the file changed on disk and was taken in.";
+        }
+    }
     nlohmann::json document = toSave();
     // Lists of frames and durations stay one line each, as written by hand.
     writeJson(path, document, JsonArrays::NumbersOnOneLine);
     mDisk = document;
     mEdited = std::move(document);
     mTouched.clear();
+    return note;
 }
 
 void LayoutDocument::diskChanged(nlohmann::json onDisk)

@@ -66,9 +66,16 @@ public:
     nlohmann::json toSave() const;
 
     /// Writes toSave() to `path` (atomically, in the settings' layout), then
-    /// takes it as the document on disk with no edits. Throws writeJson's
-    /// errors, with nothing changed.
-    void save(const std::string& path);
+    /// takes it as the document on disk with no edits, returning an empty
+    /// text. The file is looked at first, so that nothing on disk is lost:
+    /// - values other than the document last read or saved (a change not yet
+    ///   taken in) are not written over: they go to diskChanged(), which with
+    ///   edits asks first (hasConflict()); nothing is written, and the line
+    ///   returned says so. Nothing is written either while a conflict waits.
+    /// - a file that is there but cannot be read is kept aside (keepAside)
+    ///   before the save, and the line returned says where.
+    /// Throws writeJson's and keepAside's errors, with nothing changed.
+    std::string save(const std::string& path);
 
     /// The file changed on disk to `onDisk`; the same values as the document
     /// last read or saved are no change. Without edits it is taken as is;

@@ -1,11 +1,11 @@
 #include "animator/panel/ControlPanel.hpp"
 
-#include "animator/model/Animation.hpp"
-#include "animator/view/Canvas.hpp"
-#include "animator/panel/LayoutEditor.hpp"
-#include "animator/panel/PanelWidgets.hpp"
 #include "animator/files/SheetBrowser.hpp"
 #include "animator/files/SheetSession.hpp"
+#include "animator/model/Animation.hpp"
+#include "animator/panel/LayoutEditor.hpp"
+#include "animator/panel/PanelWidgets.hpp"
+#include "animator/view/Canvas.hpp"
 #include "animator/view/ViewKeys.hpp"
 
 #include <imgui.h>
@@ -96,6 +96,9 @@ void ControlPanel::update()
     ImGui::Begin("Murvane", nullptr,
                  ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoCollapse);
 
+    if (mRunNotes)
+        for (const std::string& note : *mRunNotes)
+            noteLine(note);
     if (ImGui::CollapsingHeader("View", ImGuiTreeNodeFlags_DefaultOpen))
         mViewPanel.draw();
     if (ImGui::CollapsingHeader("Animation", ImGuiTreeNodeFlags_DefaultOpen))

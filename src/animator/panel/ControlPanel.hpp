@@ -6,6 +6,7 @@
 #include <SFML/Graphics/Texture.hpp>
 
 #include <string>
+#include <vector>
 
 namespace quelvo
 {
@@ -40,6 +41,10 @@ public:
         mEditor = &editor;
     }
 
+    /// Shows `notes` (which must outlive the panel) at the top of the panel,
+    /// one note line each: what the user should know about the run itself.
+    void attachRunNotes(const std::vector<std::string>& notes) { mRunNotes = &notes; }
+
     /// Builds the panel's widgets for this UI frame and acts on them.
     void update();
 
@@ -57,6 +62,7 @@ private:
     ViewPanel mViewPanel;
     ExportPanel mExportPanel;
     LayoutEditor* mEditor = nullptr;
+    const std::vector<std::string>* mRunNotes = nullptr;
     sf::Texture mPlayTexture;
     sf::Texture mPauseTexture;
 };

@@ -1,13 +1,13 @@
 #include "animator/panel/LayoutEditor.hpp"
 
+#include "animator/files/SheetSession.hpp"
+#include "animator/files/TextFilter.hpp"
+#include "animator/import/SheetImport.hpp"
 #include "animator/model/Animation.hpp"
-#include "animator/view/Canvas.hpp"
 #include "animator/model/GridGuess.hpp"
 #include "animator/model/LayoutDocument.hpp"
 #include "animator/panel/PanelWidgets.hpp"
-#include "animator/import/SheetImport.hpp"
-#include "animator/files/SheetSession.hpp"
-#include "animator/files/TextFilter.hpp"
+#include "animator/view/Canvas.hpp"
 #include "framework/JsonConversions.hpp"
 
 #include <SFML/Graphics/Image.hpp>
@@ -295,8 +295,7 @@ void LayoutEditor::save()
 {
     try
     {
-        mDocument.save(mLayoutsPath);
-        mProblem.clear();
+        mProblem = mDocument.save(mLayoutsPath);
     }
     catch (const std::exception& error)
     {
