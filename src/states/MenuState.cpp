@@ -1,7 +1,7 @@
 #include "states/MenuState.hpp"
 
-#include "animator/model/AnimatorSettings.hpp"
 #include "animator/files/SheetLaunch.hpp"
+#include "animator/model/AnimatorSettings.hpp"
 #include "framework/Context.hpp"
 #include "framework/ImGuiSfml.hpp"
 #include "framework/StateStack.hpp"
@@ -236,8 +236,9 @@ void MenuState::showOverview()
     }
     // The style's cells as the sheet is cut, and the pose's in play order.
     const sf::Vector2u size = mCanvas.getSheetSize();
-    mOverview.show(size, cellRectsOf(mAnimation.styleNamed(mAnimation.styleName()), size),
-                   mAnimation.poseCells());
+    const PlayedStyle* style = mAnimation.playedStyle();
+    mOverview.show(size, style ? style->cellRects(size) : std::vector<sf::IntRect>(),
+                   mAnimation.playedCells());
     mOverview.showFrame(mAnimation.currentFrame(size));
     mCanvas.setOverview(&mOverview);
 }

@@ -1,12 +1,12 @@
 #include "animator/files/SheetSession.hpp"
 
-#include "animator/model/Animation.hpp"
-#include "animator/view/Canvas.hpp"
-#include "animator/model/LayoutDocument.hpp"
 #include "animator/files/SheetBrowser.hpp"
 #include "animator/import/SheetDescriptions.hpp"
 #include "animator/import/SheetImport.hpp"
+#include "animator/model/Animation.hpp"
+#include "animator/model/LayoutDocument.hpp"
 #include "animator/model/SheetLayout.hpp"
+#include "animator/view/Canvas.hpp"
 #include "framework/Utility.hpp"
 #include "framework/Warning.hpp"
 
@@ -58,7 +58,7 @@ bool SheetSession::open(const std::string& name)
     {
         // Refused before reading: the previous image stays, as one that does
         // not decode does.
-        warn("MenuState - " + name + " " + sheet.refusal);
+        warn(name + " " + sheet.refusal);
         mStatus.loading.clear();
         show(name);
         return true;
@@ -131,7 +131,7 @@ void SheetSession::decoded(SheetDecoder::Result result)
     mStatus.loading.clear();
     if (!reload)
     {
-        warn("MenuState - " + result.name + " does not decode");
+        warn(result.name + " does not decode");
         show(result.name);
     }
     else if (mSheetWatch.failed(mNow))
@@ -161,6 +161,7 @@ bool SheetSession::upload(bool whole)
 
     const std::string name = mUploading.name;
     const bool reload = mUploadingReload;
+    mSheetImage = std::move(*mUploading.image);
     mUploading = {};
     mCanvas.swapSheet(mUploadTexture);
     mUploadTexture = sf::Texture();

@@ -1,11 +1,14 @@
 #include "animator/view/SheetOverview.hpp"
 
+#include "animator/view/FrameDrawing.hpp"
+
 #include <SFML/Graphics/RectangleShape.hpp>
 #include <SFML/Graphics/Sprite.hpp>
 #include <SFML/Graphics/Text.hpp>
 #include <SFML/Graphics/VertexArray.hpp>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -223,20 +226,18 @@ void SheetOverview::drawFrameBox(sf::RenderTarget& target, sf::RenderStates stat
     box.setOutlineColor(scPoseColor);
     box.setOutlineThickness(1.f);
     target.draw(box, states);
-    const sf::Vector2i upright = mFrame.upright();
-    if (upright.x <= 0 || upright.y <= 0)
+    const sf::Vector2i whole = mFrame.size;
+    if (whole.x <= 0 || whole.y <= 0)
         return;
-    // The largest whole zoom that fits the box, drawn upright as the canvas draws it.
-    const float zoom =
-        static_cast<float>(std::max(1, std::min(static_cast<int>(scBox - 8.f) / upright.x,
-                                                static_cast<int>(scBox - 8.f) / upright.y)));
-    sf::Sprite sprite(sheet, mFrame.source);
-    sprite.setOrigin(static_cast<float>(mFrame.source.width) / 2.f,
-                     static_cast<float>(mFrame.source.height) / 2.f);
-    sprite.setRotation(mFrame.rotated ? 270.f : 0.f);
-    sprite.setScale(zoom, zoom);
-    sprite.setPosition(centre);
-    target.draw(sprite, states);
+    // The largest whole zoom at which the whole frame fits the box, drawn as
+    // the canvas draws it.
+    const int zoom = std::max(1, std::min(static_cast<int>(scBox - 8.f) / whole.x,
+                                          static_cast<int>(scBox - 8.f) / whole.y));
+    FramePlacement placement;
+    placement.scale = static_cast<float>(zoom);
+    placement.topLeft = {std::floor(centre.x - static_cast<float>(whole.x * zoom) / 2.f),
+                         std::floor(centre.y - static_cast<float>(whole.y * zoom) / 2.f)};
+    drawSheetFrame(target, states, sheet, mFrame, placement);
 }
 
 } // namespace quelvo
