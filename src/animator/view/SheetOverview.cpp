@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -104,6 +105,68 @@ void SheetOverview::dragBy(const sf::Vector2i& delta)
         return;
     mScroll += delta;
     ++mRevision;
+}
+
+SheetOverview::Handled SheetOverview::handleEvent(const sf::Event& event, bool uiWants)
+{
+    Handled handled;
+    if (event.type == sf::Event::KeyPressed && event.key.code == sf::Keyboard::S &&
+        !event.key.control && !event.key.alt && !event.key.system && !uiWants)
+    {
+        setShown(!mShown);
+        handled.taken = true;
+        return handled;
+    }
+    if (!mShown)
+        return handled;
+    const auto onCanvas = [](int x, int y)
+    { return x >= 0 && x < scCanvasWidth && y >= 0 && y < scCanvasHeight; };
+    switch (event.type)
+    {
+    case sf::Event::MouseWheelScrolled:
+        handled.taken = onCanvas(event.mouseWheelScroll.x, event.mouseWheelScroll.y);
+        if (handled.taken)
+            zoomByWheel(event.mouseWheelScroll.delta);
+        break;
+    case sf::Event::MouseButtonPressed:
+        handled.taken = event.mouseButton.button == sf::Mouse::Left && !uiWants &&
+                        onCanvas(event.mouseButton.x, event.mouseButton.y);
+        if (handled.taken)
+        {
+            mPressed = true;
+            mDragged = false;
+            mPressedAt = mDraggedTo = {event.mouseButton.x, event.mouseButton.y};
+        }
+        break;
+    case sf::Event::MouseMoved:
+        handled.taken = dragTo({event.mouseMove.x, event.mouseMove.y});
+        break;
+    case sf::Event::MouseButtonReleased:
+        handled.taken = mPressed && event.mouseButton.button == sf::Mouse::Left;
+        if (handled.taken && !mDragged)
+            handled.click = cellAt(mPressedAt);
+        if (handled.taken)
+            mPressed = false;
+        break;
+    default:
+        break;
+    }
+    return handled;
+}
+
+bool SheetOverview::dragTo(const sf::Vector2i& point)
+{
+    if (!mPressed)
+        return false;
+    // A few pixels of wobble is still a click.
+    const sf::Vector2i moved = point - mPressedAt;
+    mDragged = mDragged || std::abs(moved.x) > 3 || std::abs(moved.y) > 3;
+    if (mDragged)
+    {
+        dragBy(point - mDraggedTo);
+        mDraggedTo = point;
+    }
+    return true;
 }
 
 sf::Vector2i SheetOverview::origin() const
