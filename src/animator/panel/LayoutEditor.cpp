@@ -1,13 +1,13 @@
 #include "animator/panel/LayoutEditor.hpp"
 
+#include "animator/files/SheetSession.hpp"
+#include "animator/files/TextFilter.hpp"
+#include "animator/import/SheetImport.hpp"
 #include "animator/model/Animation.hpp"
-#include "animator/view/Canvas.hpp"
 #include "animator/model/GridGuess.hpp"
 #include "animator/model/LayoutDocument.hpp"
 #include "animator/panel/PanelWidgets.hpp"
-#include "animator/import/SheetImport.hpp"
-#include "animator/files/SheetSession.hpp"
-#include "animator/files/TextFilter.hpp"
+#include "animator/view/Canvas.hpp"
 #include "framework/JsonConversions.hpp"
 
 #include <SFML/Graphics/Image.hpp>
@@ -239,7 +239,7 @@ void LayoutEditor::applyName()
     case Naming::NewStyle:
     {
         // The grid proposed for the open sheet.
-        const sf::Image image = mCanvas.copySheetImage();
+        const sf::Image& image = mSession.sheetImage();
         const sf::Vector2i grid =
             guessGrid(image.getSize(), image.getSize().x > 0 ? image.getPixelsPtr() : nullptr);
         problem = mDocument.addStyle(name, grid.x, grid.y);

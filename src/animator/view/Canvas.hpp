@@ -93,10 +93,6 @@ public:
     void swapSheet(sf::Texture& texture);
     sf::Vector2u getSheetSize() const { return mSheet.getSize(); }
 
-    /// The sheet's pixels, read back from the graphics card (slow: for the
-    /// editor's guess, not for every frame).
-    sf::Image copySheetImage() const { return mSheet.copyToImage(); }
-
     /// Shows `cell` of the sheet centred on the canvas; an empty one shows
     /// only the background.
     void showCell(const sf::IntRect& cell);
