@@ -102,13 +102,12 @@ public:
             FUZZ_REQUIRE(frame >= 0 && static_cast<std::size_t>(frame) < count);
             if (mAnimation.isPaused() && !wasPaused)
             {
-                const json& pose =
-                    poseOf(mLayouts(), mAnimation.styleName(), mAnimation.poseName());
+                const PlayedPose& pose = *mAnimation.playedPose();
                 // The last place of its play order: the last frame forward, the first
                 // reversed or back from a ping-pong.
-                FUZZ_REQUIRE(!loopsOf(pose));
+                FUZZ_REQUIRE(!pose.loop);
                 FUZZ_REQUIRE(static_cast<std::size_t>(frame) ==
-                             entryAt(directionOf(pose), count, playLength(pose, count) - 1));
+                             entryAt(pose, playLength(pose) - 1));
             }
         }
         check();

@@ -3,6 +3,8 @@
 //
 // Usage: murvane_assetgen <assetsDir>
 
+#include "ZipWriter.hpp"
+
 #include <SFML/Audio/OutputSoundFile.hpp>
 #include <SFML/Graphics/Image.hpp>
 
@@ -1341,114 +1343,28 @@ std::vector<sf::Int16> makeEngineSound()
 // ---------------------------------------------------------------------------
 // ZIP archive with stored (uncompressed) entries
 
-std::uint32_t crc32(const std::vector<char>& data)
-{
-    static const std::array<std::uint32_t, 256> table = []
-    {
-        std::array<std::uint32_t, 256> t{};
-        for (std::uint32_t n = 0; n < 256; ++n)
-        {
-            std::uint32_t c = n;
-            for (int k = 0; k < 8; ++k)
-                c = (c & 1u) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-            t[n] = c;
-        }
-        return t;
-    }();
-    std::uint32_t crc = 0xFFFFFFFFu;
-    for (char ch : data)
-        crc = table[(crc ^ static_cast<std::uint8_t>(ch)) & 0xFFu] ^ (crc >> 8);
-    return crc ^ 0xFFFFFFFFu;
-}
-
-void put16(std::vector<char>& out, std::uint32_t v)
-{
-    out.push_back(static_cast<char>(v & 0xFF));
-    out.push_back(static_cast<char>((v >> 8) & 0xFF));
-}
-
-void put32(std::vector<char>& out, std::uint32_t v)
-{
-    put16(out, v & 0xFFFF);
-    put16(out, v >> 16);
-}
-
-std::vector<char> readFile(const fs::path& path)
+std::string readFile(const fs::path& path)
 {
     std::ifstream in(path, std::ios::binary);
     if (!in)
         throw std::runtime_error("readFile - Failed to read " + path.string());
-    return std::vector<char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void writeFile(const fs::path& path, const std::vector<char>& data)
-{
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(data.data(), static_cast<std::streamsize>(data.size()));
-    if (!out)
-        throw std::runtime_error("writeFile - Failed to write " + path.string());
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 /// Writes `files` into a ZIP archive at the archive's top level, under their
 /// file names. A fixed time stamp keeps the archive identical between runs.
 void writeZip(const fs::path& archive, const std::vector<fs::path>& files)
 {
-    constexpr std::uint32_t dosTime = (12u << 11);                             // 12:00:00
-    constexpr std::uint32_t dosDate = ((2024u - 1980u) << 9) | (1u << 5) | 1u; // 2024-01-01
-    std::vector<char> out;
-    std::vector<char> directory;
+    constexpr zip::Stamp stamp{12u << 11,                                // 12:00:00
+                               ((2024u - 1980u) << 9) | (1u << 5) | 1u}; // 2024-01-01
+    std::vector<zip::Entry> entries;
     for (const fs::path& file : files)
-    {
-        const std::vector<char> data = readFile(file);
-        const std::string name = file.filename().string();
-        const std::uint32_t crc = crc32(data);
-        const auto size = static_cast<std::uint32_t>(data.size());
-        const auto offset = static_cast<std::uint32_t>(out.size());
-
-        put32(out, 0x04034B50u);
-        put16(out, 10); // version needed: stored data
-        put16(out, 0);  // flags
-        put16(out, 0);  // method: stored
-        put16(out, dosTime);
-        put16(out, dosDate);
-        put32(out, crc);
-        put32(out, size);
-        put32(out, size);
-        put16(out, static_cast<std::uint32_t>(name.size()));
-        put16(out, 0);
-        out.insert(out.end(), name.begin(), name.end());
-        out.insert(out.end(), data.begin(), data.end());
-
-        put32(directory, 0x02014B50u);
-        put16(directory, 0x031E); // made by: Unix, 3.0
-        put16(directory, 10);
-        put16(directory, 0);
-        put16(directory, 0);
-        put16(directory, dosTime);
-        put16(directory, dosDate);
-        put32(directory, crc);
-        put32(directory, size);
-        put32(directory, size);
-        put16(directory, static_cast<std::uint32_t>(name.size()));
-        put16(directory, 0);              // extra
-        put16(directory, 0);              // comment
-        put16(directory, 0);              // disk
-        put16(directory, 0);              // internal attributes
-        put32(directory, 0100644u << 16); // regular file, rw-r--r--
-        put32(directory, offset);
-        directory.insert(directory.end(), name.begin(), name.end());
-    }
-    const auto directoryOffset = static_cast<std::uint32_t>(out.size());
-    out.insert(out.end(), directory.begin(), directory.end());
-    put32(out, 0x06054B50u);
-    put16(out, 0);
-    put16(out, 0);
-    put16(out, static_cast<std::uint32_t>(files.size()));
-    put16(out, static_cast<std::uint32_t>(files.size()));
-    put32(out, static_cast<std::uint32_t>(directory.size()));
-    put32(out, directoryOffset);
-    put16(out, 0);
-    writeFile(archive, out);
+        entries.push_back({file.filename().string(), readFile(file), {}, {}, {}, {}});
+    const std::string bytes = zip::archive(entries, stamp);
+    std::ofstream out(archive, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (!out)
+        throw std::runtime_error("writeZip - Failed to write " + archive.string());
 }
 
 // ---------------------------------------------------------------------------

@@ -7,6 +7,7 @@
 #include <SFML/System/Err.hpp>
 #include <SFML/System/Sleep.hpp>
 #include <SFML/Window/Event.hpp>
+#include <SFML/Window/WindowStyle.hpp>
 #include <physfs.h>
 
 #include <exception>
@@ -124,7 +125,9 @@ int runApplication(const char* argv0, const std::string& initialState, const Run
     int status = 0;
     try
     {
-        Application application("Murvane", 1280, 720, "json/config.json", 5);
+        // A fixed-size window: a title bar and a close button, no resizing.
+        Application application("Murvane", 1280, 720, "json/config.json",
+                                sf::Style::Titlebar | sf::Style::Close);
         application.getContext().launch = request.launch;
         application.run(sf::seconds(1.f / 60.f), initialState);
     }

@@ -355,4 +355,23 @@ void updateFontTexture()
     ImGui_ImplOpenGL2_DestroyFontsTexture();
     ImGui_ImplOpenGL2_CreateFontsTexture();
 }
+bool wantsInput(const sf::Event& event)
+{
+    if (ImGui::GetCurrentContext() == nullptr)
+        return false;
+    const ImGuiIO& io = ImGui::GetIO();
+    switch (event.type)
+    {
+    case sf::Event::KeyPressed:
+    case sf::Event::KeyReleased:
+    case sf::Event::TextEntered:
+        return io.WantCaptureKeyboard || io.WantTextInput;
+    case sf::Event::MouseButtonPressed:
+    case sf::Event::MouseButtonReleased:
+        return io.WantCaptureMouse;
+    default:
+        return false;
+    }
+}
+
 } // namespace quelvo::imguiSfml

@@ -50,4 +50,11 @@ void shutdown();
 
 /// Builds the font atlas and (re)uploads it as the font texture, in the window's GL context.
 void updateFontTexture();
+
+/// Whether the UI takes `event` for itself, so that the screen under it leaves it alone: a key
+/// or typed text while a widget holds the keyboard or a text field is edited, a mouse button
+/// while a widget or popup is under the pointer. False for other events, and when no ImGui
+/// context is current (tools drive the screens without a UI). Unlike the rest, callable with
+/// the binding not initialised.
+bool wantsInput(const sf::Event& event);
 } // namespace quelvo::imguiSfml

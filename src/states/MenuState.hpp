@@ -1,14 +1,14 @@
 #pragma once
 
+#include "animator/files/SheetBrowser.hpp"
+#include "animator/files/SheetSession.hpp"
 #include "animator/model/Animation.hpp"
+#include "animator/model/LayoutDocument.hpp"
+#include "animator/panel/ControlPanel.hpp"
+#include "animator/panel/LayoutEditor.hpp"
 #include "animator/view/Canvas.hpp"
 #include "animator/view/CloseLook.hpp"
-#include "animator/panel/ControlPanel.hpp"
-#include "animator/model/LayoutDocument.hpp"
-#include "animator/panel/LayoutEditor.hpp"
-#include "animator/files/SheetBrowser.hpp"
 #include "animator/view/SheetOverview.hpp"
-#include "animator/files/SheetSession.hpp"
 #include "framework/State.hpp"
 
 #include <cstdint>
@@ -72,8 +72,6 @@ private:
 
     void updateAnim(const sf::Time& dt);
     void updateAnimFrame(bool reset);
-    bool buildFileList();
-    bool handleOverviewEvent(const sf::Event& event);
     void showOverview();
 
     Canvas mCanvas;
@@ -86,11 +84,6 @@ private:
     SheetOverview mOverview;
     LayoutDocument mDocument;
     LayoutEditor mEditor;
-    // A press on the Sheet view: where, and whether it has become a drag.
-    bool mPressed = false;
-    bool mDragged = false;
-    sf::Vector2i mPressedAt;
-    sf::Vector2i mDraggedTo;
     /// The canvas revision of the last step; none at first.
     std::uint64_t mShownRevision = std::numeric_limits<std::uint64_t>::max();
     /// The canvas changed in the last step and waits to be drawn.

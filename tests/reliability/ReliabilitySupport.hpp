@@ -5,6 +5,7 @@
 
 #include "support/ProgramHarness.hpp"
 #include "support/Settings.hpp"
+#include "tools/ZipWriter.hpp"
 
 #include <nlohmann/json.hpp>
 #include <zlib.h>
@@ -27,11 +28,7 @@ namespace quelvo::test
 
 // --- bytes ---------------------------------------------------------------------------------
 
-inline void putLittle(std::string& out, std::uint64_t value, int bytes)
-{
-    for (int i = 0; i < bytes; ++i)
-        out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
-}
+using zip::putLittle;
 
 inline void putBig(std::string& out, std::uint64_t value, int bytes)
 {
@@ -44,7 +41,6 @@ inline void putBig(std::string& out, std::uint64_t value, int bytes)
 class Zlib
 {
 public:
-    using Crc32 = uLong (*)(uLong, const Bytef*, uInt);
     using DeflateInit2 = int (*)(z_streamp, int, int, int, int, int, const char*, int);
     using Deflate = int (*)(z_streamp, int);
     using DeflateEnd = int (*)(z_streamp);
@@ -55,7 +51,6 @@ public:
         return library;
     }
 
-    Crc32 checksum = nullptr;
     DeflateInit2 startDeflate = nullptr;
     Deflate runDeflate = nullptr;
     DeflateEnd endDeflate = nullptr;
@@ -66,19 +61,17 @@ private:
         void* handle = dlopen("libz.so.1", RTLD_NOW | RTLD_LOCAL);
         if (handle == nullptr)
             throw std::runtime_error("test: cannot load libz.so.1");
-        checksum = reinterpret_cast<Crc32>(dlsym(handle, "crc32"));
         startDeflate = reinterpret_cast<DeflateInit2>(dlsym(handle, "deflateInit2_"));
         runDeflate = reinterpret_cast<Deflate>(dlsym(handle, "deflate"));
         endDeflate = reinterpret_cast<DeflateEnd>(dlsym(handle, "deflateEnd"));
-        if (!checksum || !startDeflate || !runDeflate || !endDeflate)
+        if (!startDeflate || !runDeflate || !endDeflate)
             throw std::runtime_error("test: libz.so.1 lacks a function");
     }
 };
 
 inline std::uint32_t crcOf(const std::string& data)
 {
-    return static_cast<std::uint32_t>(Zlib::get().checksum(
-        0L, reinterpret_cast<const Bytef*>(data.data()), static_cast<uInt>(data.size())));
+    return zip::crc32(data);
 }
 
 /// A deflate stream of `prefix` followed by `zeros` zero bytes, raw (as ZIP entries hold it) or
@@ -233,65 +226,21 @@ struct ZipEntry
     std::optional<std::uint32_t> compressedSize;
 };
 
-/// A ZIP archive of `entries` (no ZIP64, no data descriptors).
+/// A ZIP archive of `entries` (see zip::archive).
 inline std::string zipArchive(const std::vector<ZipEntry>& entries)
 {
-    std::string out;
-    std::string directory;
+    std::vector<zip::Entry> written;
     for (const ZipEntry& entry : entries)
     {
-        const std::string body = entry.compressed ? *entry.compressed
-                                 : entry.deflated ? deflateStream(entry.data)
-                                                  : entry.data;
-        const std::uint32_t crc = entry.crc.value_or(crcOf(entry.data));
-        const std::uint32_t packed =
-            entry.compressedSize.value_or(static_cast<std::uint32_t>(body.size()));
-        const std::uint64_t size = entry.uncompressedSize.value_or(entry.data.size());
-        const auto offset = static_cast<std::uint32_t>(out.size());
-        const int method = entry.deflated ? 8 : 0;
-
-        putLittle(out, 0x04034b50, 4);
-        putLittle(out, 20, 2);
-        putLittle(out, 0, 2);
-        putLittle(out, method, 2);
-        putLittle(out, 0, 4); // time and date
-        putLittle(out, crc, 4);
-        putLittle(out, packed, 4);
-        putLittle(out, static_cast<std::uint32_t>(size), 4);
-        putLittle(out, entry.name.size(), 2);
-        putLittle(out, 0, 2);
-        out += entry.name;
-        out += body;
-
-        putLittle(directory, 0x02014b50, 4);
-        putLittle(directory, 0x031E, 2); // made on Unix
-        putLittle(directory, 20, 2);
-        putLittle(directory, 0, 2);
-        putLittle(directory, method, 2);
-        putLittle(directory, 0, 4);
-        putLittle(directory, crc, 4);
-        putLittle(directory, packed, 4);
-        putLittle(directory, static_cast<std::uint32_t>(size), 4);
-        putLittle(directory, entry.name.size(), 2);
-        putLittle(directory, 0, 2);
-        putLittle(directory, 0, 2);
-        putLittle(directory, 0, 2);
-        putLittle(directory, 0, 2);
-        putLittle(directory, 0100644u << 16, 4);
-        putLittle(directory, offset, 4);
-        directory += entry.name;
+        zip::Entry out{entry.name, entry.data,          {}, entry.uncompressedSize,
+                       entry.crc,  entry.compressedSize};
+        if (entry.compressed)
+            out.deflated = *entry.compressed;
+        else if (entry.deflated)
+            out.deflated = deflateStream(entry.data);
+        written.push_back(std::move(out));
     }
-    const auto directoryAt = static_cast<std::uint32_t>(out.size());
-    out += directory;
-    putLittle(out, 0x06054b50, 4);
-    putLittle(out, 0, 2);
-    putLittle(out, 0, 2);
-    putLittle(out, entries.size(), 2);
-    putLittle(out, entries.size(), 2);
-    putLittle(out, directory.size(), 4);
-    putLittle(out, directoryAt, 4);
-    putLittle(out, 0, 2);
-    return out;
+    return zip::archive(written);
 }
 
 // --- processes -----------------------------------------------------------------------------

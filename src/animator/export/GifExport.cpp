@@ -80,22 +80,43 @@ void check(int result, const char* what, GifFileType* gif)
 
 } // namespace
 
-sf::Image exportFrame(const sf::Image& sheet, const sf::IntRect& cell, const GifLook& look)
+sf::Image exportFrame(const sf::Image& sheet, const FrameRect& frame, const GifLook& look,
+                      sf::Vector2i area)
 {
     const unsigned int zoom = static_cast<unsigned int>(std::max(look.zoom, 1));
-    const unsigned int width = static_cast<unsigned int>(std::max(cell.width, 0));
-    const unsigned int height = static_cast<unsigned int>(std::max(cell.height, 0));
+    const int wholeWidth = std::max({frame.size.x, area.x, 0});
+    const int wholeHeight = std::max({frame.size.y, area.y, 0});
+    const auto width = static_cast<unsigned int>(wholeWidth);
+    const auto height = static_cast<unsigned int>(wholeHeight);
     const sf::Color clear = look.background.value_or(sf::Color::Transparent);
-    sf::Image frame;
-    frame.create(width * zoom, height * zoom, clear);
+    sf::Image picture;
+    picture.create(width * zoom, height * zoom, clear);
+    // Where the whole frame starts: centred as the canvas centres it.
+    const long long left = wholeWidth / 2 - std::max(frame.size.x, 0) / 2;
+    const long long top = wholeHeight / 2 - std::max(frame.size.y, 0) / 2;
+    const sf::Vector2i upright = frame.upright();
     const sf::Vector2u sheetSize = sheet.getSize();
-    for (unsigned int y = 0; y < height; ++y)
+    for (int uy = 0; uy < upright.y; ++uy)
     {
-        for (unsigned int x = 0; x < width; ++x)
+        for (int ux = 0; ux < upright.x; ++ux)
         {
-            const long long sx = static_cast<long long>(cell.left) + x;
-            const long long sy = static_cast<long long>(cell.top) + y;
+            // The sheet holds a rotated frame turned a quarter clockwise.
+            const long long sx = static_cast<long long>(frame.source.left) +
+                                 (frame.rotated ? frame.source.width - 1 - uy : ux);
+            const long long sy =
+                static_cast<long long>(frame.source.top) + (frame.rotated ? ux : uy);
             if (sx < 0 || sy < 0 || sx >= sheetSize.x || sy >= sheetSize.y)
+                continue;
+            // Mirrored in place, about the whole frame.
+            long long fx = frame.offset.x + ux;
+            long long fy = frame.offset.y + uy;
+            if (look.flipHorizontal)
+                fx = frame.size.x - 1 - fx;
+            if (look.flipVertical)
+                fy = frame.size.y - 1 - fy;
+            const long long tx = left + fx;
+            const long long ty = top + fy;
+            if (tx < 0 || ty < 0 || tx >= wholeWidth || ty >= wholeHeight)
                 continue;
             sf::Color color =
                 sheet.getPixel(static_cast<unsigned int>(sx), static_cast<unsigned int>(sy));
@@ -103,14 +124,13 @@ sf::Image exportFrame(const sf::Image& sheet, const sf::IntRect& cell, const Gif
                 color =
                     sf::Color(blend(color.r, clear.r, color.a), blend(color.g, clear.g, color.a),
                               blend(color.b, clear.b, color.a));
-            const unsigned int tx = look.flipHorizontal ? width - 1 - x : x;
-            const unsigned int ty = look.flipVertical ? height - 1 - y : y;
             for (unsigned int dy = 0; dy < zoom; ++dy)
                 for (unsigned int dx = 0; dx < zoom; ++dx)
-                    frame.setPixel(tx * zoom + dx, ty * zoom + dy, color);
+                    picture.setPixel(static_cast<unsigned int>(tx) * zoom + dx,
+                                     static_cast<unsigned int>(ty) * zoom + dy, color);
         }
     }
-    return frame;
+    return picture;
 }
 
 std::vector<int> gifDelays(std::size_t count, int frameSpeed)

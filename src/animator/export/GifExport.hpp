@@ -1,5 +1,7 @@
 #pragma once
 
+#include "animator/model/StyleFrames.hpp"
+
 #include <SFML/Graphics/Color.hpp>
 #include <SFML/Graphics/Image.hpp>
 #include <SFML/Graphics/Rect.hpp>
@@ -25,11 +27,16 @@ struct GifLook
     std::optional<sf::Color> background;
 };
 
-/// The pixels of `cell` of `sheet` as an exported frame: magnified by
-/// `look.zoom` (each sheet pixel a square), mirrored as it says, and
-/// blended over its background when it has one. Pixels of the cell outside
-/// the sheet are transparent (the background where there is one).
-sf::Image exportFrame(const sf::Image& sheet, const sf::IntRect& cell, const GifLook& look);
+/// `frame` of `sheet` as an exported picture of `area` sheet pixels (at
+/// least the frame's whole size; empty means exactly that), drawn as the
+/// canvas draws it: upright, at its trim offset inside its whole size, the
+/// whole frame's centre (rounded down) on the picture's, mirrored in place
+/// as `look` says, magnified by `look.zoom` (each sheet pixel a square) and
+/// blended over its background when it has one. Everything else, and pixels
+/// of the frame outside the sheet, is transparent (the background where
+/// there is one).
+sf::Image exportFrame(const sf::Image& sheet, const FrameRect& frame, const GifLook& look,
+                      sf::Vector2i area = {});
 
 /// The delays, in hundredths of a second (the GIF's unit), of `count`
 /// frames at `frameSpeed` frames per second. A frame interval rarely is a

@@ -1,9 +1,7 @@
 #include "animator/export/PoseExport.hpp"
 
 #include "animator/model/Animation.hpp"
-#include "animator/model/PoseTiming.hpp"
-#include "animator/model/SheetLayout.hpp"
-#include "animator/model/StyleFrames.hpp"
+#include "animator/model/PoseClock.hpp"
 
 #include <algorithm>
 #include <filesystem>
@@ -19,6 +17,8 @@ namespace
 
 // The frames an export may hold in memory at once.
 constexpr double scMaxExportBytes = 1024.0 * 1024.0 * 1024.0;
+// A negative Frame Speed steps at every update of the program: 60 a second.
+constexpr int scUpdatesPerSecond = 60;
 
 std::string fileNamePart(std::string text)
 {
@@ -48,60 +48,49 @@ ExportResult exportPose(const Animation& animation, const sf::Image& sheet, cons
     if (sheet.getSize().x == 0 || sheet.getSize().y == 0)
         return {false, "Not exported: no sheet is open."};
 
-    const nlohmann::json& pose =
-        poseOf(animation.getLayouts(), animation.styleName(), animation.poseName());
-    const nlohmann::json& style = styleOf(animation.getLayouts(), animation.styleName());
-    const auto rectOf = [&](std::size_t entry)
-    { return frameOf(style, sheet.getSize(), cellOf(pose, entry)).source; };
+    const PlayedStyle& style = *animation.playedStyle();
+    const PlayedPose& pose = *animation.playedPose();
+    const sf::Vector2u sheetSize = sheet.getSize();
 
-    // The entries in the order the pose plays them: one cycle of a looping
-    // pose, every play of one that stops. A pose that stands still gives the
-    // entry it stands on, alone.
-    const bool timed = isTimed(pose);
-    const std::size_t count = animation.frameCount();
-    std::vector<std::size_t> order;
-    if (timed ? animation.playbackSpeed() <= 0 : animation.frameSpeed() == 0)
+    // The entries in the order the pose plays them (PoseClock's play order):
+    // one cycle of a looping pose, every play of one that stops. A pose that
+    // stands still gives the entry it stands on, alone.
+    const bool still = standsStill(pose, animation.frameSpeed(), animation.playbackSpeed());
+    const std::vector<std::size_t> order =
+        still ? std::vector<std::size_t>{static_cast<std::size_t>(animation.frame())}
+              : playOrder(pose);
+
+    // Every picture is as large as the largest whole frame, each frame centred
+    // in it as the canvas centres it.
+    sf::Vector2i area;
+    for (std::size_t entry : order)
     {
-        order.push_back(static_cast<std::size_t>(animation.frame()));
-    }
-    else
-    {
-        const Direction direction = directionOf(pose);
-        const std::size_t length =
-            loopsOf(pose) ? cycleLength(direction, count) : playLength(pose, count);
-        for (std::size_t position = 0; position < length; ++position)
-            order.push_back(entryAt(direction, count, position));
+        const FrameRect frame = style.frameOfEntry(pose, entry, sheetSize);
+        area.x = std::max(area.x, frame.size.x);
+        area.y = std::max(area.y, frame.size.y);
     }
 
     // Each frame is held whole (4 bytes a pixel) until the file is written.
-    const sf::IntRect first = rectOf(order.front());
     const double zoom = std::max(look.zoom, 1);
-    const double bytes =
-        4.0 * first.width * zoom * first.height * zoom * static_cast<double>(order.size());
+    const double bytes = 4.0 * area.x * zoom * area.y * zoom * static_cast<double>(order.size());
     if (bytes > scMaxExportBytes)
         return {false, "Not exported: " + std::to_string(order.size()) + " frames of " +
-                           std::to_string(first.width * look.zoom) + " x " +
-                           std::to_string(first.height * look.zoom) +
+                           std::to_string(area.x * look.zoom) + " x " +
+                           std::to_string(area.y * look.zoom) +
                            " pixels are too large; lower the zoom."};
 
     try
     {
         std::vector<sf::Image> frames;
         for (std::size_t entry : order)
-            frames.push_back(exportFrame(sheet, rectOf(entry), look));
-        std::vector<int> delays;
-        if (timed && order.size() > 1)
-        {
-            // The authored milliseconds, scaled by Playback Speed.
-            std::vector<double> seconds;
-            for (std::size_t entry : order)
-                seconds.push_back(durationOf(pose, entry) / 10.0 / animation.playbackSpeed());
-            delays = gifDelaysOf(seconds);
-        }
-        else
-        {
-            delays = gifDelays(frames.size(), timed ? 0 : animation.frameSpeed());
-        }
+            frames.push_back(
+                exportFrame(sheet, style.frameOfEntry(pose, entry, sheetSize), look, area));
+        // A lone timed frame has nothing to wait for: delay 0, as ever.
+        const std::vector<int> delays =
+            still || (pose.timed && order.size() == 1)
+                ? std::vector<int>(order.size(), 0)
+                : gifDelaysOf(showTimes(pose, order, animation.frameSpeed(),
+                                        animation.playbackSpeed(), scUpdatesPerSecond));
         if (makeFolder)
         {
             std::error_code error;
@@ -111,7 +100,7 @@ ExportResult exportPose(const Animation& animation, const sf::Image& sheet, cons
             if (error)
                 throw std::runtime_error(error.message());
         }
-        writeGif(path, frames, delays, frames.size() > 1 && loopsOf(pose));
+        writeGif(path, frames, delays, frames.size() > 1 && pose.loop);
     }
     catch (const std::exception& error)
     {

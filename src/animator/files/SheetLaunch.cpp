@@ -76,6 +76,12 @@ Outcome inspect(const std::string& argument)
     return decide(path.string(), kind, mountable);
 }
 
+bool startsOnStoredFolder(const std::string& stored, const std::optional<LaunchRequest>& launch)
+{
+    std::error_code error;
+    return !launch || std::filesystem::equivalent(stored, launch->folder, error);
+}
+
 std::string sheetToOpen(const std::vector<std::string>& all,
                         const std::vector<std::string>& filtered, const std::string& requested,
                         const std::optional<StoredSheet>& stored)

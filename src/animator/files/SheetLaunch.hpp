@@ -46,6 +46,12 @@ Outcome decide(const std::string& path, PathKind kind,
 /// for that when it is not yet.
 Outcome inspect(const std::string& argument);
 
+/// Whether the animator starts on the folder the settings remember,
+/// `stored`: without a request, or when the request's folder is that very
+/// folder as the file system sees both from the working directory (where a
+/// stored relative folder starts).
+bool startsOnStoredFolder(const std::string& stored, const std::optional<LaunchRequest>& launch);
+
 /// The sheet the settings remember for their folder.
 struct StoredSheet
 {

@@ -66,7 +66,8 @@ bool SheetSession::open(const std::string& name)
     {
         // Refused before reading: the previous image stays, as one that does
         // not decode does.
-        warn("MenuState - " + name + " " + sheet.refusal);
+        warn(name + " " + sheet.refusal);
+        mStatus.loading.clear();
         show(name);
         return true;
     }
@@ -141,7 +142,7 @@ void SheetSession::decoded(SheetDecoder::Result result)
     mStatus.loading.clear();
     if (!reload)
     {
-        warn("MenuState - " + result.name + " does not decode");
+        warn(result.name + " does not decode");
         show(result.name);
     }
     else if (mSheetWatch.failed(mNow))
@@ -171,6 +172,7 @@ bool SheetSession::upload(bool whole)
 
     const std::string name = mUploading.name;
     const bool reload = mUploadingReload;
+    mSheetImage = std::move(*mUploading.image);
     mUploading = {};
     mCanvas.swapSheet(mUploadTexture);
     mUploadTexture = sf::Texture();

@@ -71,6 +71,10 @@ public:
 
     const Status& status() const { return mStatus; }
 
+    /// The pixels of the sheet the canvas shows, as decoded (empty before
+    /// the first): what an export is made of, without the graphics card.
+    const sf::Image& sheetImage() const { return mSheetImage; }
+
 private:
     void decoded(SheetDecoder::Result result);
     bool upload(bool whole);
@@ -96,6 +100,7 @@ private:
     bool mUploadingReload;
     unsigned int mUploadedRows;
     sf::Texture mUploadTexture;
+    sf::Image mSheetImage;
     // The open sheet belongs to the mounted folder, where it is watched.
     bool mSheetMounted;
     std::string mFileName;

@@ -33,13 +33,14 @@ nlohmann::json merged(const nlohmann::json& layouts, const nlohmann::json& impor
     return played;
 }
 
-// Why the style `name` cannot be read, whichever way it lists its frames.
-std::string styleNote(const std::string& name, const nlohmann::json& style)
+std::vector<std::string> poseNamesOf(const PlayedStyle* style)
 {
-    if (hasFrameRects(style))
-        return frameRectsProblem(name, style);
-    std::string problem = styleProblem(name, style);
-    return problem.empty() ? sheetsProblem(name, style) : problem;
+    std::vector<std::string> names;
+    if (style == nullptr || !style->problem.empty())
+        return names;
+    for (const PlayedPose& pose : style->poses)
+        names.push_back(pose.name);
+    return names;
 }
 
 const nlohmann::json scNull;
@@ -48,11 +49,11 @@ const nlohmann::json scNull;
 
 Animation::Animation(nlohmann::json layouts, int frameSpeed)
     : mLayouts(std::move(layouts)), mImported(nlohmann::json::object()),
-      mPlayed(merged(mLayouts, mImported)), mStyles(keysOf(mPlayed)), mSelectedStyle(0),
-      mStyleName(), mPoses(), mSelectedPose(0), mPoseName(), mLastPoseName(), mFrame(0),
-      mPaused(false), mFrameSpeed(frameSpeed), mPlaybackSpeed(100), mClock(), mPosesByStyle(),
-      mNote(), mFrameCount(0), mPlayable(false), mDirection(Direction::Forward), mTimed(false),
-      mPlayLength(0)
+      mPlayed(merged(mLayouts, mImported)), mModel(buildPlayModel(mPlayed)),
+      mStyles(keysOf(mPlayed)), mSelectedStyle(0), mStyleName(), mPoses(), mSelectedPose(0),
+      mPoseName(), mLastPoseName(), mFrame(0), mPaused(false), mFrameSpeed(frameSpeed),
+      mPlaybackSpeed(100), mClock(), mPosesByStyle(), mNote(), mFrameCount(0), mPlayable(false),
+      mTimed(false), mPlayLength(0)
 {
 }
 
@@ -84,11 +85,13 @@ void Animation::replaceStyles(nlohmann::json layouts, nlohmann::json imported)
 {
     nlohmann::json played = merged(layouts, imported);
     std::vector<std::string> styles = keysOf(played);
+    PlayModel model = buildPlayModel(played);
     const std::string styleName = mStyleName;
     const std::string poseName = mPoseName.empty() ? mLastPoseName : mPoseName;
     mLayouts = std::move(layouts);
     mImported = std::move(imported);
     mPlayed = std::move(played);
+    mModel = std::move(model);
     mStyles = std::move(styles);
     restoreSelection(mSelectedStyle, mSelectedPose, styleName, poseName);
 }
@@ -127,9 +130,9 @@ void Animation::selectByIndex(int styleIndex, int poseIndex)
     mPoseName.clear();
     if (isIndexOf(styleIndex, mStyles))
         mStyleName = mStyles[static_cast<std::size_t>(styleIndex)];
-    if (!mStyleName.empty() && poseIndex >= 0 && styleNote(mStyleName, style()).empty())
+    if (!mStyleName.empty() && poseIndex >= 0)
     {
-        mPoses = keysOf(style().at("poses"));
+        mPoses = poseNamesOf(playedStyle());
         if (isIndexOf(poseIndex, mPoses))
             mPoseName = mPoses[static_cast<std::size_t>(poseIndex)];
     }
@@ -144,8 +147,7 @@ void Animation::pickStyle(int index)
     mStyleName = mStyles[static_cast<std::size_t>(index)];
     mPoses.clear();
     mSelectedPose = 0;
-    if (styleNote(mStyleName, style()).empty())
-        mPoses = keysOf(style().at("poses"));
+    mPoses = poseNamesOf(playedStyle());
     mPoseName = mPoses.empty() ? std::string() : mPoses.front();
     refresh();
     restart();
@@ -165,20 +167,19 @@ void Animation::refresh()
 {
     if (!mPoseName.empty())
         mLastPoseName = mPoseName;
+    const PlayedStyle* played = playedStyle();
     // Only a style that can claim sheets is ever chosen by one, so only its
     // pose is worth remembering.
-    if (!mPoseName.empty() && !mStyleName.empty() &&
-        (style().contains("sheets") || style().contains("image")))
+    if (!mPoseName.empty() && played && played->claimsSheets)
         mPosesByStyle[mStyleName] = mPoseName;
     mNote.clear();
     mFrameCount = 0;
     mPlayable = false;
-    mDirection = Direction::Forward;
     mTimed = false;
     mPlayLength = 0;
-    if (mStyleName.empty())
+    if (played == nullptr)
         return;
-    mNote = styleNote(mStyleName, style());
+    mNote = played->problem;
     if (!mNote.empty())
         return;
     if (mPoses.empty() && mPoseName.empty())
@@ -186,23 +187,14 @@ void Animation::refresh()
         mNote = "This style has no poses.";
         return;
     }
-    if (mPoseName.empty())
+    const PlayedPose* pose = playedPose();
+    if (pose == nullptr)
         return;
-    mNote = poseProblem(mStyleName, mPoseName, pose());
-    if (!mNote.empty())
-        return;
-    mFrameCount = frameCountOf(pose());
-    mNote = timingProblem(mStyleName + "/" + mPoseName, pose());
-    if (!mNote.empty())
-        return;
-    mDirection = directionOf(pose());
-    mTimed = quelvo::isTimed(pose());
-    mPlayLength = mFrameCount > 0 ? playLength(pose(), mFrameCount) : 0;
-    if (hasFrameRects(style()))
-        mNote = mFrameCount == 0 ? "This pose has no frames." : "";
-    else
-        mNote = unplayableReason(style(), pose());
-    mPlayable = mNote.empty();
+    mNote = pose->problem;
+    mFrameCount = pose->cells.size();
+    mTimed = pose->timed;
+    mPlayLength = playLength(*pose);
+    mPlayable = pose->playable();
     // The position decides the frame: a reversed pose starts on its last.
     if (mFrameCount > 0)
         showPosition();
@@ -228,9 +220,11 @@ void Animation::restart()
 
 void Animation::showPosition()
 {
-    mFrame = mFrameCount > 0 ? static_cast<int>(std::min<std::size_t>(
-                                   entryAt(mDirection, mFrameCount, mClock.position), INT32_MAX))
-                             : 0;
+    const PlayedPose* pose = playedPose();
+    mFrame =
+        pose && !pose->cells.empty()
+            ? static_cast<int>(std::min<std::size_t>(entryAt(*pose, mClock.position), INT32_MAX))
+            : 0;
 }
 
 void Animation::setFrame(int frame)
@@ -238,8 +232,18 @@ void Animation::setFrame(int frame)
     if (mFrameCount == 0)
         return;
     mFrame = std::clamp(frame, 0, lastFrameOf(mFrameCount));
-    mClock.position = positionOf(mDirection, mFrameCount, static_cast<std::size_t>(mFrame));
+    mClock.position = positionOf(*playedPose(), static_cast<std::size_t>(mFrame));
     mClock.ended = false;
+}
+
+void Animation::setPosition(std::size_t position)
+{
+    if (mFrameCount == 0)
+        return;
+    mClock.position = movedBy(*playedPose(), position, 0);
+    mClock.elapsed = 0.0;
+    mClock.ended = false;
+    showPosition();
 }
 
 void Animation::update(sf::Time dt)
@@ -249,7 +253,7 @@ void Animation::update(sf::Time dt)
     if (mPaused || !mPlayable)
         return;
     const std::size_t before = mClock.position;
-    stepPoseClock(pose(), mFrameCount, dt.asSeconds(), mFrameSpeed, mPlaybackSpeed, mClock);
+    stepPoseClock(*playedPose(), dt.asSeconds(), mFrameSpeed, mPlaybackSpeed, mClock);
     if (mClock.position != before || mClock.ended)
         showPosition();
     if (mClock.ended)
@@ -264,7 +268,7 @@ FrameRect Animation::currentFrame(const sf::Vector2u& sheetSize) const
     if (!mPlayable)
         return {};
     const int frame = std::clamp(mFrame, 0, lastFrameOf(mFrameCount));
-    return frameOf(style(), sheetSize, cellOf(pose(), static_cast<std::size_t>(frame)));
+    return playedStyle()->frameOfEntry(*playedPose(), static_cast<std::size_t>(frame), sheetSize);
 }
 
 std::string Animation::unplayableNote() const
@@ -274,25 +278,30 @@ std::string Animation::unplayableNote() const
 
 std::vector<int> Animation::poseCells() const
 {
+    const PlayedPose* pose = playedPose();
+    return pose ? pose->cells : std::vector<int>();
+}
+
+std::vector<int> Animation::playedCells() const
+{
+    const PlayedPose* pose = playedPose();
+    if (pose == nullptr || !mPlayable)
+        return poseCells();
     std::vector<int> cells;
-    for (std::size_t i = 0; i < mFrameCount; ++i)
-        cells.push_back(cellOf(pose(), i));
+    for (std::size_t entry : playOrder(*pose))
+        cells.push_back(pose->cells[entry]);
     return cells;
+}
+
+const PlayedPose* Animation::playedPose() const
+{
+    const PlayedStyle* style = playedStyle();
+    return style && !mPoseName.empty() ? style->pose(mPoseName) : nullptr;
 }
 
 std::size_t Animation::frameCount() const
 {
     return mFrameCount;
-}
-
-const nlohmann::json& Animation::style() const
-{
-    return styleOf(mPlayed, mStyleName);
-}
-
-const nlohmann::json& Animation::pose() const
-{
-    return poseOf(mPlayed, mStyleName, mPoseName);
 }
 
 } // namespace quelvo

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "animator/model/PoseTiming.hpp"
-#include "animator/model/StyleFrames.hpp"
+#include "animator/model/PlayModel.hpp"
+#include "animator/model/PoseClock.hpp"
 
 #include <SFML/Graphics/Rect.hpp>
 #include <SFML/System/Time.hpp>
@@ -102,7 +102,7 @@ public:
     /// by Frame Speed.
     bool isTimed() const { return mTimed; }
 
-    /// One update step of `dt` (see stepPoseClock): moves through the pose in
+    /// One update step of `dt` (see PoseClock's stepPoseClock): moves through the pose in
     /// its direction, by Frame Speed or by its durations, wrapping or pausing
     /// at the end as the pose's "loop" says. Does nothing while paused,
     /// without a pose, or for a pose that cannot be played.
@@ -125,6 +125,18 @@ public:
     /// The layout document the animation plays from (without the imported
     /// styles).
     const nlohmann::json& getLayouts() const { return mLayouts; }
+    /// What plays: the layouts' styles and the imported ones they do not
+    /// name, built once whenever either changes.
+    const PlayModel& model() const { return mModel; }
+    /// The selected style as it plays; null without one.
+    const PlayedStyle* playedStyle() const { return mModel.style(mStyleName); }
+    /// The selected pose as it plays; null without one.
+    const PlayedPose* playedPose() const;
+    /// The selected pose's position in its play order.
+    std::size_t position() const { return mClock.position; }
+    /// Shows the pose at `position`, kept within its play (see PoseClock's
+    /// movedBy); ignored without frames. The gathered time is dropped.
+    void setPosition(std::size_t position);
     /// The style named `name` as it plays (layouts or imported); null when
     /// there is none.
     const nlohmann::json& styleNamed(const std::string& name) const;
@@ -139,8 +151,12 @@ public:
     /// Entries of the selected pose's "frames"; 0 without a pose.
     std::size_t frameCount() const;
     int frame() const { return mFrame; }
-    /// The selected pose's cell numbers in order; empty without frames.
+    /// The selected pose's cell numbers in entry order; empty without frames.
     std::vector<int> poseCells() const;
+    /// The selected pose's cell numbers in the order it plays them (one
+    /// cycle of a pose that loops, its whole play otherwise); empty when it
+    /// cannot be played.
+    std::vector<int> playedCells() const;
     bool isPaused() const { return mPaused; }
     int frameSpeed() const { return mFrameSpeed; }
     /// Time gathered towards the next frame: seconds under Frame Speed,
@@ -148,8 +164,6 @@ public:
     float frameTime() const { return static_cast<float>(mClock.elapsed); }
 
 private:
-    const nlohmann::json& style() const;
-    const nlohmann::json& pose() const;
     void selectByIndex(int styleIndex, int poseIndex);
     void refresh();
     void replaceStyles(nlohmann::json layouts, nlohmann::json imported);
@@ -159,6 +173,7 @@ private:
     nlohmann::json mImported;
     // The layouts with the imported styles they do not name: what plays.
     nlohmann::json mPlayed;
+    PlayModel mModel;
     std::vector<std::string> mStyles;
     int mSelectedStyle;
     std::string mStyleName;
@@ -179,7 +194,6 @@ private:
     std::size_t mFrameCount;
     bool mPlayable;
     // Of the selected pose, once its timing members have been checked.
-    Direction mDirection;
     bool mTimed;
     std::size_t mPlayLength;
 };

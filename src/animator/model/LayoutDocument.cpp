@@ -30,6 +30,22 @@ nlohmann::json* posesOf(nlohmann::json& document, const std::string& style)
 
 } // namespace
 
+nlohmann::json readLayoutFile(const std::string& path)
+{
+    nlohmann::json layouts;
+    try
+    {
+        layouts = readJson(path);
+    }
+    catch (const nlohmann::json::exception& error)
+    {
+        throw std::runtime_error(path + ": " + error.what());
+    }
+    if (!layouts.is_object())
+        throw std::runtime_error(path + ": must be an object, is " + layouts.type_name());
+    return layouts;
+}
+
 LayoutDocument::LayoutDocument(nlohmann::json onDisk)
     : mDisk(std::move(onDisk)), mPending(), mConflict(false), mEdited(mDisk), mTouched()
 {

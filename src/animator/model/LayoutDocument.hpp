@@ -8,6 +8,12 @@
 namespace quelvo
 {
 
+/// The layout file at `path` as the animator starts on it: an object. A file
+/// that is not JSON, or holds something else, throws std::runtime_error
+/// naming the file ("data/layouts.json: must be an object, is array"); one
+/// that cannot be read throws readJson's error.
+nlohmann::json readLayoutFile(const std::string& path);
+
 /// The layout file as the layout editor changes it: grid styles and their
 /// poses, edited in place so that every member the editor does not know stays
 /// as it was. Remembers which styles it touched: saving writes the document

@@ -113,18 +113,6 @@ std::size_t cycleLength(Direction direction, std::size_t count)
     return isPingPong(direction) && count > 1 ? 2 * count - 2 : count;
 }
 
-std::size_t playLength(const nlohmann::json& pose, std::size_t count)
-{
-    if (pose.at("loop").get<bool>())
-        return 0;
-    const Direction direction = directionOf(pose);
-    const auto member = pose.find("repeat");
-    const std::size_t repeat =
-        member == pose.end() ? 1 : static_cast<std::size_t>(member->get<double>());
-    const std::size_t back = isPingPong(direction) && count > 1 ? 1 : 0;
-    return repeat * cycleLength(direction, count) + back;
-}
-
 std::size_t entryAt(Direction direction, std::size_t count, std::size_t position)
 {
     const std::size_t cycle = cycleLength(direction, count);
@@ -159,66 +147,6 @@ std::string timingProblem(const std::string& who, const nlohmann::json& pose)
             return who + ": " + problem;
     }
     return "";
-}
-
-namespace
-{
-
-// Moves one position on; false when the pose came to its end instead.
-bool advance(std::size_t length, std::size_t cycle, PoseClock& clock)
-{
-    if (length > 0 && clock.position + 1 >= length)
-    {
-        clock.position = length - 1;
-        clock.ended = true;
-        return false;
-    }
-    clock.position += 1;
-    // A looping pose stays within one cycle, so the count never runs out.
-    if (length == 0)
-        clock.position %= cycle;
-    return true;
-}
-
-} // namespace
-
-void stepPoseClock(const nlohmann::json& pose, std::size_t count, double seconds, int frameSpeed,
-                   int playbackPercent, PoseClock& clock)
-{
-    const Direction direction = directionOf(pose);
-    const std::size_t cycle = cycleLength(direction, count);
-    if (!isTimed(pose))
-    {
-        // In single precision, as the Frame Speed clock has always counted.
-        float elapsed = static_cast<float>(clock.elapsed) + static_cast<float>(seconds);
-        // Speed 0 gives an infinite interval: the clock never reaches it.
-        const float interval = 1.f / static_cast<float>(frameSpeed);
-        if (elapsed >= interval)
-        {
-            elapsed -= interval;
-            advance(playLength(pose, count), cycle, clock);
-        }
-        clock.elapsed = elapsed;
-        return;
-    }
-
-    if (playbackPercent <= 0)
-        return;
-    clock.elapsed += seconds * 1000.0 * playbackPercent / 100.0;
-    const std::size_t length = playLength(pose, count);
-    // Durations far shorter than a step could keep this loop busy for long;
-    // past this many moves in one step the surplus is dropped.
-    constexpr int scMaxMoves = 100000;
-    for (int moves = 0; moves < scMaxMoves; ++moves)
-    {
-        const double duration = durationOf(pose, entryAt(direction, count, clock.position));
-        if (clock.elapsed < duration)
-            return;
-        clock.elapsed -= duration;
-        if (!advance(length, cycle, clock))
-            return;
-    }
-    clock.elapsed = 0.0;
 }
 
 } // namespace quelvo

@@ -12,7 +12,8 @@ namespace quelvo
 // entry of "frames"), "duration" (one for all), "direction" and "repeat" (how
 // many times a pose that does not loop plays before it stops; 1 without it).
 // A pose without them plays its frames forward, each for one Frame Speed
-// interval, as it always has.
+// interval, as it always has. These read and check the members; PlayModel
+// holds what they say and PoseClock walks a pose by it.
 
 /// The order in which a pose walks through its frames.
 enum class Direction
@@ -30,11 +31,6 @@ Direction directionOf(const nlohmann::json& pose);
 /// How many positions one pass over `count` frames takes: `count`, or
 /// 2 * count - 2 for a ping-pong of two frames or more.
 std::size_t cycleLength(Direction direction, std::size_t count);
-
-/// How many positions the pose plays in all before it stops: a pose that
-/// does not loop plays "repeat" cycles, and a ping-pong comes back to its
-/// first frame at the end. 0 for a pose that loops (it never stops).
-std::size_t playLength(const nlohmann::json& pose, std::size_t count);
 
 /// The entry of "frames" shown at `position` (counted from the start of play)
 /// of `count` frames walked in `direction`. `count` must be at least 1.
@@ -57,25 +53,5 @@ double durationOf(const nlohmann::json& pose, std::size_t entry);
 /// at least 1. The text names the pose and the key; empty when all is well or
 /// the pose has none of them. The pose must have passed poseProblem().
 std::string timingProblem(const std::string& who, const nlohmann::json& pose);
-
-/// Where a playing pose is: its position in the play order, the time gathered
-/// towards the next position, and whether it came to its end.
-struct PoseClock
-{
-    std::size_t position = 0;
-    double elapsed = 0.0; ///< seconds for Frame Speed, milliseconds for durations
-    bool ended = false;
-};
-
-/// One update step of `seconds` of a pose of `count` frames (at least 1).
-/// Without durations the clock moves at most one position per step, once
-/// 1 / frameSpeed seconds have gathered (speed 0 stands still; a negative
-/// speed moves every step). With durations it gathers the step's time scaled
-/// by `playbackPercent` (100 = as authored, 0 or less stands still) and moves
-/// on each time the current entry's duration has passed, several entries in
-/// one step if need be. At the end of a pose that does not loop it stops on
-/// the last position with `ended` set.
-void stepPoseClock(const nlohmann::json& pose, std::size_t count, double seconds, int frameSpeed,
-                   int playbackPercent, PoseClock& clock);
 
 } // namespace quelvo

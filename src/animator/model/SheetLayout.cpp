@@ -152,26 +152,4 @@ sf::IntRect cellRect(const sf::Vector2u& sheetSize, const sf::Vector2i& grid, in
     return {clampToInt(left), clampToInt(top), static_cast<int>(width), static_cast<int>(height)};
 }
 
-void stepFrameClock(const nlohmann::json& pose, float dt, int frameSpeed, int& currentFrame,
-                    float& frameTime, bool& paused)
-{
-    frameTime += dt;
-    // Speed 0 gives an infinite interval: the clock never reaches it.
-    const float interval = 1.f / static_cast<float>(frameSpeed);
-    if (frameTime < interval)
-        return;
-
-    frameTime -= interval;
-    currentFrame += 1;
-    const std::size_t count = frameCountOf(pose);
-    if (static_cast<std::size_t>(currentFrame) == count && !loopsOf(pose))
-    {
-        currentFrame = static_cast<int>(count) - 1;
-        paused = true;
-        return;
-    }
-    currentFrame = static_cast<int>(static_cast<unsigned int>(currentFrame) %
-                                    static_cast<unsigned int>(count));
-}
-
 } // namespace quelvo

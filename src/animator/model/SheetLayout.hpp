@@ -64,12 +64,4 @@ std::string poseProblem(const std::string& style, const std::string& pose,
 /// lie outside the sheet. The grid must have at least one cell each way.
 sf::IntRect cellRect(const sf::Vector2u& sheetSize, const sf::Vector2i& grid, int cell);
 
-/// One update step of a playing pose's clock: gathers `dt` seconds and,
-/// once a frame interval (1 / frameSpeed seconds) has gathered, moves to the
-/// next frame, wrapping to the first after the last or pausing on the last
-/// as the pose's "loop" says ("loop" is read only then). At most one frame
-/// per call; the surplus stays in `frameTime`. The pose must have frames.
-void stepFrameClock(const nlohmann::json& pose, float dt, int frameSpeed, int& currentFrame,
-                    float& frameTime, bool& paused);
-
 } // namespace quelvo

@@ -1,7 +1,7 @@
 #include "animator/model/StyleFrames.hpp"
 
-#include "animator/model/SheetLayout.hpp"
 #include "animator/files/TextFilter.hpp"
+#include "animator/model/SheetLayout.hpp"
 #include "framework/JsonConversions.hpp"
 
 namespace quelvo
@@ -98,29 +98,6 @@ FrameRect frameOf(const nlohmann::json& style, const sf::Vector2u& sheetSize, in
     frame.offset = {intOr(entry, "offsetX", 0), intOr(entry, "offsetY", 0)};
     frame.size = {intOr(entry, "width", upright.x), intOr(entry, "height", upright.y)};
     return frame;
-}
-
-std::vector<sf::IntRect> cellRectsOf(const nlohmann::json& style, const sf::Vector2u& sheetSize)
-{
-    std::vector<sf::IntRect> cells;
-    if (hasFrameRects(style))
-    {
-        if (!frameRectsProblem("", style).empty())
-            return cells;
-        for (std::size_t i = 0; i < style.at("rects").size(); ++i)
-            cells.push_back(frameOf(style, sheetSize, static_cast<int>(i)).source);
-        return cells;
-    }
-    if (!styleProblem("", style).empty())
-        return cells;
-    const sf::Vector2i grid = gridOf(style);
-    // A grid finer than this shows nothing worth outlining.
-    constexpr long long scMaxCells = 65536;
-    if (grid.x < 1 || grid.y < 1 || static_cast<long long>(grid.x) * grid.y > scMaxCells)
-        return cells;
-    for (int cell = 0; cell < grid.x * grid.y; ++cell)
-        cells.push_back(cellRect(sheetSize, grid, cell));
-    return cells;
 }
 
 std::string sheetsProblem(const std::string& name, const nlohmann::json& style)

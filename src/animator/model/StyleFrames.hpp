@@ -43,6 +43,12 @@ struct FrameRect
     }
 };
 
+/// A grid cell as a frame: upright, untrimmed, its whole size its own.
+inline FrameRect cellFrame(const sf::IntRect& cell)
+{
+    return {cell, {0, 0}, {cell.width, cell.height}, false};
+}
+
 /// True when the style lists its frames' rectangles ("rects").
 bool hasFrameRects(const nlohmann::json& style);
 
@@ -59,11 +65,6 @@ std::string frameRectsProblem(const std::string& name, const nlohmann::json& sty
 /// pixels; a cell past the rectangles is empty. The style must have passed
 /// its checks and, for a grid, have at least one cell each way.
 FrameRect frameOf(const nlohmann::json& style, const sf::Vector2u& sheetSize, int cell);
-
-/// Every cell of a style on a sheet of `sheetSize` pixels, by number (a
-/// grid's row by row, at most 65536; a description's rectangles); empty for a
-/// style that cannot be read or a grid without cells.
-std::vector<sf::IntRect> cellRectsOf(const nlohmann::json& style, const sf::Vector2u& sheetSize);
 
 /// What keeps a style's "sheets" from being used: not a string. Names the
 /// style and the key; empty when it has none or it is a string.

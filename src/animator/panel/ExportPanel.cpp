@@ -1,9 +1,9 @@
 #include "animator/panel/ExportPanel.hpp"
 
-#include "animator/model/Animation.hpp"
-#include "animator/view/Canvas.hpp"
 #include "animator/export/PoseExport.hpp"
 #include "animator/files/SheetSession.hpp"
+#include "animator/model/Animation.hpp"
+#include "animator/view/Canvas.hpp"
 
 #include <imgui.h>
 
@@ -37,10 +37,9 @@ void ExportPanel::draw()
         if (!options.checkerboard)
             look.background = mCanvas.getBackground();
         const bool typed = mPath[0] != '\0';
-        const sf::Image sheet = mCanvas.copySheetImage();
-        mMessage =
-            exportPose(mAnimation, sheet, look, typed ? std::string(mPath) : fallback, !typed)
-                .message;
+        mMessage = exportPose(mAnimation, mSession.sheetImage(), look,
+                              typed ? std::string(mPath) : fallback, !typed)
+                       .message;
     }
     if (!mMessage.empty())
     {

@@ -239,7 +239,7 @@ void LayoutEditor::applyName()
     case Naming::NewStyle:
     {
         // The grid proposed for the open sheet.
-        const sf::Image image = mCanvas.copySheetImage();
+        const sf::Image& image = mSession.sheetImage();
         const sf::Vector2i grid =
             guessGrid(image.getSize(), image.getSize().x > 0 ? image.getPixelsPtr() : nullptr);
         problem = mDocument.addStyle(name, grid.x, grid.y);

@@ -1,6 +1,7 @@
 #include "animator/view/Canvas.hpp"
 
 #include "animator/view/CanvasOverlays.hpp"
+#include "animator/view/FrameDrawing.hpp"
 #include "animator/view/SheetOverview.hpp"
 
 #include <SFML/Graphics/RenderTarget.hpp>
@@ -30,35 +31,24 @@ sf::Vector2u canvasSize()
     return {Canvas::scWidth, Canvas::scHeight};
 }
 
-sf::Vector2i sizeOf(const sf::IntRect& cell)
-{
-    return {cell.width, cell.height};
-}
-
-// The cell size of the all-poses tiles: the first shown cell's (a pose that
-// cannot be played shows an empty one).
+// The frame size of the all-poses tiles: the first shown frame's whole size
+// (a pose that cannot be played shows an empty one).
 sf::Vector2i tileCellSize(const std::vector<Canvas::PoseTile>& tiles)
 {
     for (const Canvas::PoseTile& tile : tiles)
     {
-        if (tile.cell.width > 0 && tile.cell.height > 0)
-            return sizeOf(tile.cell);
+        if (tile.frame.source.width > 0 && tile.frame.source.height > 0)
+            return tile.frame.size;
     }
     return {};
 }
 
-// The sprite of `cell`, its centre (rounded down) at the origin, mirrored in
-// place as `options` say: a mirrored cell covers the same pixels.
-sf::Sprite cellSprite(const sf::Texture& sheet, const sf::IntRect& cell, const ViewOptions& options)
+// Where the whole of `frame` starts when its centre (rounded down) is at the
+// origin.
+sf::Vector2f centredTopLeft(const FrameRect& frame)
 {
-    sf::Sprite sprite(sheet, cell);
-    const float width = static_cast<float>(cell.width);
-    const float height = static_cast<float>(cell.height);
-    const float x = std::floor(width * 0.5f);
-    const float y = std::floor(height * 0.5f);
-    sprite.setOrigin(options.flipHorizontal ? width - x : x, options.flipVertical ? height - y : y);
-    sprite.setScale(options.flipHorizontal ? -1.f : 1.f, options.flipVertical ? -1.f : 1.f);
-    return sprite;
+    return {-std::floor(static_cast<float>(frame.size.x) * 0.5f),
+            -std::floor(static_cast<float>(frame.size.y) * 0.5f)};
 }
 
 sf::Vector2f viewSizeFor(int zoomLevel)
@@ -99,7 +89,7 @@ Canvas::Canvas(int zoomLevel, sf::Color background, const ViewOptions& options)
     : mView(), mWantedZoom(std::clamp(zoomLevel, scMinZoomLevel, scWideMaxZoomLevel)),
       mZoomLevel(std::clamp(zoomLevel, scMinZoomLevel, scMaxZoomLevel)), mOptions(options),
       mPrevious(), mNext(), mPoses(), mPoseLayout(), mLabelFont(),
-      mBackground(background.r, background.g, background.b, 255), mSheet(), mSprite()
+      mBackground(background.r, background.g, background.b, 255), mSheet(), mFrame()
 {
     mOptions.onionOpacity = std::clamp(mOptions.onionOpacity, ViewOptions::scMinOnionOpacity,
                                        ViewOptions::scMaxOnionOpacity);
@@ -115,7 +105,7 @@ bool Canvas::contains(int x, int y)
 
 int Canvas::getMaxZoomLevel() const
 {
-    return maxZoomLevelFor(sizeOf(getCell()), canvasSize());
+    return maxZoomLevelFor(mFrame.size, canvasSize());
 }
 
 void Canvas::useZoom(int zoomLevel)
@@ -149,7 +139,7 @@ void Canvas::zoomByWheel(float delta)
 
 void Canvas::fitZoom()
 {
-    setZoomLevel(fitZoomLevel(sizeOf(getCell()), canvasSize()));
+    setZoomLevel(fitZoomLevel(mFrame.size, canvasSize()));
 }
 
 void Canvas::setOptions(const ViewOptions& options)
@@ -162,9 +152,9 @@ void Canvas::setOptions(const ViewOptions& options)
     mOptions = clamped;
 }
 
-void Canvas::showOnion(const sf::IntRect& previous, const sf::IntRect& next)
+void Canvas::showOnion(const FrameRect& previous, const FrameRect& next)
 {
-    if (previous != mPrevious || next != mNext)
+    if (!(previous == mPrevious) || !(next == mNext))
         touch();
     mPrevious = previous;
     mNext = next;
@@ -212,7 +202,7 @@ void Canvas::setBackground(sf::Color background)
 bool Canvas::loadSheet(const void* bytes, std::size_t size)
 {
     const bool loaded = mSheet.loadFromMemory(bytes, size);
-    mSprite.setTexture(mSheet, false);
+    showWholeFirstSheet();
     touch();
     return loaded;
 }
@@ -220,39 +210,45 @@ bool Canvas::loadSheet(const void* bytes, std::size_t size)
 void Canvas::swapSheet(sf::Texture& texture)
 {
     mSheet.swap(texture);
-    mSprite.setTexture(mSheet, false);
+    showWholeFirstSheet();
     touch();
+}
+
+void Canvas::showWholeFirstSheet()
+{
+    // Until a frame is shown, the first sheet shows whole, as it always has;
+    // its size bounds the zoom range meanwhile.
+    if (mSheetGiven)
+        return;
+    mSheetGiven = true;
+    if (mFrame.source == sf::IntRect())
+    {
+        const sf::Vector2u size = mSheet.getSize();
+        mFrame = cellFrame({0, 0, static_cast<int>(size.x), static_cast<int>(size.y)});
+    }
 }
 
 void Canvas::showCell(const sf::IntRect& cell)
 {
-    showFrame({cell, {0, 0}, {cell.width, cell.height}, false});
+    showFrame(cellFrame(cell));
 }
 
 void Canvas::showFrame(const FrameRect& frame)
 {
-    // The image's centre sits where the trimmed frame puts it relative to the
-    // whole frame's centre; untrimmed, that is the canvas centre itself.
-    const sf::Vector2i upright = frame.upright();
-    const sf::Vector2f position(
-        static_cast<float>(frame.offset.x + upright.x / 2 - frame.size.x / 2),
-        static_cast<float>(frame.offset.y + upright.y / 2 - frame.size.y / 2));
-    const float rotation = frame.rotated ? 270.f : 0.f;
-    if (frame.source != mSprite.getTextureRect() || position != mSprite.getPosition() ||
-        rotation != mSprite.getRotation() || frame.size != mFrameSize)
+    if (!(frame == mFrame))
         touch();
-    mFrameSize = frame.size;
-    mSprite.setTextureRect(frame.source);
-    mSprite.setPosition(position);
-    mSprite.setRotation(rotation);
-    const sf::FloatRect bounds = mSprite.getLocalBounds();
-    mSprite.setOrigin(std::floor(bounds.left + bounds.width * 0.5f),
-                      std::floor(bounds.top + bounds.height * 0.5f));
-    // A cell of another size moves the top of the range; the wanted zoom
-    // comes back when a cell allows it again.
+    mFrame = frame;
+    // A frame of another size moves the top of the range; the wanted zoom
+    // comes back when a frame allows it again.
     const int zoomLevel = std::clamp(mWantedZoom, scMinZoomLevel, getMaxZoomLevel());
     if (zoomLevel != mZoomLevel)
         useZoom(zoomLevel);
+}
+
+sf::Vector2f Canvas::getCellOrigin() const
+{
+    return {std::floor(static_cast<float>(mFrame.source.width) * 0.5f),
+            std::floor(static_cast<float>(mFrame.source.height) * 0.5f)};
 }
 
 void Canvas::setOverview(const SheetOverview* overview)
@@ -301,39 +297,37 @@ void Canvas::draw(sf::RenderTarget& target, sf::RenderStates states) const
 
 void Canvas::drawCell(sf::RenderTarget& target, sf::RenderStates states) const
 {
-    // The whole frame, centred as showFrame centres it; for a grid cell, the
-    // cell itself.
-    const sf::Vector2f size(static_cast<float>(mFrameSize.x), static_cast<float>(mFrameSize.y));
-    const sf::FloatRect area(-std::floor(size.x * 0.5f), -std::floor(size.y * 0.5f), size.x,
-                             size.y);
+    // The whole frame, its centre (rounded down) on the canvas centre; for a
+    // grid cell, the cell itself.
+    const sf::Vector2f topLeft = centredTopLeft(mFrame);
+    const sf::FloatRect area(topLeft.x, topLeft.y, static_cast<float>(mFrame.size.x),
+                             static_cast<float>(mFrame.size.y));
     if (mOptions.checkerboard)
     {
         const sf::Vector2f size = mView.getSize();
         drawCheckerboard(target, {-size.x * 0.5f, -size.y * 0.5f, size.x, size.y},
                          {area.left, area.top});
     }
+    FramePlacement placement;
+    placement.flipHorizontal = mOptions.flipHorizontal;
+    placement.flipVertical = mOptions.flipVertical;
     if (mOptions.onionSkin && mOptions.onionOpacity > 0)
     {
-        const auto alpha = static_cast<sf::Uint8>(mOptions.onionOpacity * 255 / 100);
-        for (const sf::IntRect& faint : {mPrevious, mNext})
+        FramePlacement faint = placement;
+        faint.tint =
+            sf::Color(255, 255, 255, static_cast<sf::Uint8>(mOptions.onionOpacity * 255 / 100));
+        for (const FrameRect& frame : {mPrevious, mNext})
         {
-            if (faint.width <= 0 || faint.height <= 0)
-                continue;
-            sf::Sprite sprite = cellSprite(mSheet, faint, mOptions);
-            sprite.setColor(sf::Color(255, 255, 255, alpha));
-            target.draw(sprite, states);
+            faint.topLeft = centredTopLeft(frame);
+            drawSheetFrame(target, states, mSheet, frame, faint);
         }
     }
     // Flipped in place: mirrored about the frame's own centre, so that the
     // frame covers the same pixels either way (a trimmed image moves to the
     // mirrored place in its frame; a rotated one is mirrored as drawn).
-    sf::RenderStates mirrored = states;
-    const sf::Vector2f centre(area.left + area.width * 0.5f, area.top + area.height * 0.5f);
-    mirrored.transform.translate(centre)
-        .scale(mOptions.flipHorizontal ? -1.f : 1.f, mOptions.flipVertical ? -1.f : 1.f)
-        .translate(-centre);
-    target.draw(mSprite, mirrored);
-    if (mOptions.pixelGrid && mFrameSize.x > 0 && mFrameSize.y > 0)
+    placement.topLeft = topLeft;
+    drawSheetFrame(target, states, mSheet, mFrame, placement);
+    if (mOptions.pixelGrid && mFrame.size.x > 0 && mFrame.size.y > 0)
     {
         const float pixelSize = static_cast<float>(scWidth) / mView.getSize().x;
         if (mZoomLevel >= scGridZoomLevel)
@@ -353,13 +347,12 @@ void Canvas::drawPoses(sf::RenderTarget& target, sf::RenderStates states) const
     {
         const sf::IntRect& tile = mPoseLayout.cells[i];
         const sf::FloatRect box(tile);
-        sf::Sprite sprite = cellSprite(mSheet, mPoses[i].cell, mOptions);
-        sprite.setScale(sprite.getScale() * zoom);
-        // The sprite's origin is the cell's centre, rounded down.
-        sprite.setPosition(
-            box.left + std::floor(static_cast<float>(mPoses[i].cell.width) * 0.5f) * zoom,
-            box.top + std::floor(static_cast<float>(mPoses[i].cell.height) * 0.5f) * zoom);
-        target.draw(sprite, states);
+        FramePlacement placement;
+        placement.topLeft = {box.left, box.top};
+        placement.scale = zoom;
+        placement.flipHorizontal = mOptions.flipHorizontal;
+        placement.flipVertical = mOptions.flipVertical;
+        drawSheetFrame(target, states, mSheet, mPoses[i].frame, placement);
         if (static_cast<int>(i) == mSelectedPose)
             drawFrame(target, box, 2.f, scSelectedColor);
 

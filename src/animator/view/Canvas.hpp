@@ -9,7 +9,6 @@
 #include <SFML/Graphics/Font.hpp>
 #include <SFML/Graphics/Image.hpp>
 #include <SFML/Graphics/Rect.hpp>
-#include <SFML/Graphics/Sprite.hpp>
 #include <SFML/Graphics/Texture.hpp>
 #include <SFML/Graphics/View.hpp>
 
@@ -32,14 +31,14 @@ class SheetOverview;
 class Canvas : public sf::Drawable
 {
 public:
-    /// One pose in the all-poses view: its name and the cell it shows.
+    /// One pose in the all-poses view: its name and the frame it shows.
     struct PoseTile
     {
         std::string name;
-        sf::IntRect cell;
+        FrameRect frame;
         bool operator==(const PoseTile& other) const
         {
-            return name == other.name && cell == other.cell;
+            return name == other.name && frame == other.frame;
         }
     };
 
@@ -66,15 +65,17 @@ public:
     void setZoomLevel(int zoomLevel);
     int getZoomLevel() const { return mZoomLevel; }
 
-    /// The top of the zoom range for the shown cell: scMaxZoomLevel, or more
-    /// (up to scWideMaxZoomLevel) while a small cell fits the canvas beyond it.
+    /// The top of the zoom range for the shown frame (its whole size):
+    /// scMaxZoomLevel, or more (up to scWideMaxZoomLevel) while a small frame
+    /// fits the canvas beyond it.
     int getMaxZoomLevel() const;
 
     /// One wheel step: up (positive) zooms in, down (negative) out, within the
     /// range; any step resizes the view.
     void zoomByWheel(float delta);
 
-    /// Sets the largest zoom at which the shown cell fits the canvas.
+    /// Sets the largest zoom at which the shown frame (its whole size) fits
+    /// the canvas.
     void fitZoom();
 
     /// Sets how the sheet is shown; the onion opacity is clamped to 0..100.
@@ -92,21 +93,18 @@ public:
     void swapSheet(sf::Texture& texture);
     sf::Vector2u getSheetSize() const { return mSheet.getSize(); }
 
-    /// The sheet's pixels, read back from the graphics card (slow: for an
-    /// export, not for every frame).
-    sf::Image copySheetImage() const { return mSheet.copyToImage(); }
-
     /// Shows `cell` of the sheet centred on the canvas; an empty one shows
     /// only the background.
     void showCell(const sf::IntRect& cell);
-    sf::IntRect getCell() const { return mSprite.getTextureRect(); }
+    sf::IntRect getCell() const { return mFrame.source; }
 
-    /// The cells drawn faintly under the shown one while the onion skin is
-    /// on; an empty one is left out.
-    void showOnion(const sf::IntRect& previous, const sf::IntRect& next);
+    /// The frames drawn faintly under the shown one while the onion skin is
+    /// on, each at its place in its whole frame; an empty one is left out.
+    void showOnion(const FrameRect& previous, const FrameRect& next);
 
     /// The poses the all-poses view shows, in order, with `selected` (an
-    /// index into `tiles`, or -1) outlined; their cells must share one size.
+    /// index into `tiles`, or -1) outlined; the tiles take the first shown
+    /// frame's whole size.
     void showPoses(std::vector<PoseTile> tiles, int selected);
 
     /// Where the all-poses view puts its tiles, at the current zoom.
@@ -126,7 +124,7 @@ public:
 
     const sf::View& getView() const { return mView; }
     /// The shown cell's origin: its centre, rounded down.
-    sf::Vector2f getCellOrigin() const { return mSprite.getOrigin(); }
+    sf::Vector2f getCellOrigin() const;
 
     /// A count that grows whenever what draw() shows changes (zoom, background,
     /// sheet, cell, ...); the loop compares it to decide whether to draw a
@@ -138,6 +136,7 @@ protected:
 
 private:
     void touch() { ++mRevision; }
+    void showWholeFirstSheet();
     void useZoom(int zoomLevel);
     void layoutPoses();
     void drawCell(sf::RenderTarget& target, sf::RenderStates states) const;
@@ -149,8 +148,8 @@ private:
     int mWantedZoom;
     int mZoomLevel;
     ViewOptions mOptions;
-    sf::IntRect mPrevious;
-    sf::IntRect mNext;
+    FrameRect mPrevious;
+    FrameRect mNext;
     std::vector<PoseTile> mPoses;
     int mSelectedPose = -1;
     PoseTiles mPoseLayout;
@@ -158,10 +157,11 @@ private:
     bool mLabelFontTried = false;
     sf::Color mBackground;
     sf::Texture mSheet;
-    sf::Sprite mSprite;
-    // The shown frame's whole size (a trimmed frame's image is smaller): the
-    // flips mirror it in place, and the grid and outline cover it.
-    sf::Vector2i mFrameSize;
+    // The shown frame; its whole size (a trimmed frame's image is smaller)
+    // is what the flips mirror in place, the grid and outline cover and the
+    // zoom range measures.
+    FrameRect mFrame;
+    bool mSheetGiven = false;
     const SheetOverview* mOverview = nullptr;
     std::uint64_t mOverviewRevision = 0;
     std::uint64_t mRevision = 0;

@@ -2,8 +2,7 @@
 
 #include "animator/model/Animation.hpp"
 #include "animator/view/Canvas.hpp"
-#include "animator/model/SheetLayout.hpp"
-#include "animator/model/StyleFrames.hpp"
+#include "animator/view/ViewGeometry.hpp"
 
 #include <algorithm>
 #include <climits>
@@ -16,38 +15,24 @@ namespace quelvo
 namespace
 {
 
-// The pose `pose` of the animation's style when it can be played: its frames
-// are numbers, its loop flag a boolean, its grid has cells.
-const nlohmann::json* playablePose(const Animation& animation, const std::string& pose)
-{
-    const nlohmann::json& layouts = animation.getLayouts();
-    const std::string& style = animation.styleName();
-    if (style.empty() || !layouts.contains(style) ||
-        !styleProblem(style, layouts.at(style)).empty())
-        return nullptr;
-    const nlohmann::json& value = styleOf(layouts, style).at("poses");
-    if (!value.contains(pose) || !poseProblem(style, pose, value.at(pose)).empty() ||
-        !unplayableReason(styleOf(layouts, style), value.at(pose)).empty())
-        return nullptr;
-    return &value.at(pose);
-}
-
-sf::IntRect cellAt(const Animation& animation, const nlohmann::json& pose, int frame,
-                   const sf::Vector2u& sheetSize)
-{
-    const nlohmann::json& style = styleOf(animation.getLayouts(), animation.styleName());
-    return frameOf(style, sheetSize, cellOf(pose, static_cast<std::size_t>(frame))).source;
-}
-
 int lastFrameOf(std::size_t count)
 {
     return static_cast<int>(std::min<std::size_t>(count, INT_MAX)) - 1;
 }
 
+// Entry `entry` of `pose` on the sheet; an empty frame for -1.
+FrameRect entryFrame(const PlayedStyle& style, const PlayedPose& pose, long long entry,
+                     const sf::Vector2u& sheetSize)
+{
+    if (entry < 0 || static_cast<std::size_t>(entry) >= pose.cells.size())
+        return {};
+    return style.frameOfEntry(pose, static_cast<std::size_t>(entry), sheetSize);
+}
+
 } // namespace
 
 CloseLook::CloseLook(Animation& animation, Canvas& canvas)
-    : mAnimation(animation), mCanvas(canvas), mClock()
+    : mAnimation(animation), mCanvas(canvas), mClocksStyle(), mClocks()
 {
 }
 
@@ -70,11 +55,11 @@ void CloseLook::apply(ViewCommand command)
         return;
     case ViewCommand::FirstFrame:
         mAnimation.setFrame(0);
-        mClock.setTicks(0);
+        showEntryEverywhere(0);
         return;
     case ViewCommand::LastFrame:
         mAnimation.setFrame(lastFrameOf(mAnimation.frameCount()));
-        mClock.setTicks(std::max(lastFrameOf(mAnimation.frameCount()), 0));
+        showEntryEverywhere(-1);
         return;
     case ViewCommand::ZoomIn:
         mCanvas.zoomByWheel(1.f);
@@ -106,6 +91,36 @@ void CloseLook::apply(ViewCommand command)
     mCanvas.setOptions(options);
 }
 
+void CloseLook::matchClocks(bool restart)
+{
+    const PlayedStyle* style = mAnimation.playedStyle();
+    const std::size_t count = style ? style->poses.size() : 0;
+    if (!restart && mClocksStyle == mAnimation.styleName() && mClocks.size() == count)
+        return;
+    mClocksStyle = mAnimation.styleName();
+    mClocks.assign(count, PoseClock());
+    // Every pose starts where the selected one is, as far as its own play
+    // reaches.
+    for (std::size_t i = 0; i < count; ++i)
+        mClocks[i].position = movedBy(style->poses[i], mAnimation.position(), 0);
+}
+
+void CloseLook::showEntryEverywhere(long long entry)
+{
+    const PlayedStyle* style = mAnimation.playedStyle();
+    matchClocks(false);
+    for (std::size_t i = 0; i < mClocks.size(); ++i)
+    {
+        const PlayedPose& pose = style->poses[i];
+        if (pose.cells.empty())
+            continue;
+        const std::size_t shown =
+            entry < 0 ? pose.cells.size() - 1 : static_cast<std::size_t>(entry);
+        mClocks[i] = PoseClock();
+        mClocks[i].position = positionOf(pose, std::min(shown, pose.cells.size() - 1));
+    }
+}
+
 void CloseLook::setAllPoses(bool on)
 {
     ViewOptions options = mCanvas.getOptions();
@@ -113,9 +128,16 @@ void CloseLook::setAllPoses(bool on)
         return;
     // The selected pose goes on from the frame it showed, in either view.
     if (on)
-        mClock.setTicks(mAnimation.frame());
-    else if (const nlohmann::json* pose = playablePose(mAnimation, mAnimation.poseName()))
-        mAnimation.setFrame(poseFrameAt(mClock.ticks(), frameCountOf(*pose), loopsOf(*pose)));
+    {
+        matchClocks(true);
+    }
+    else
+    {
+        matchClocks(false);
+        const auto selected = static_cast<std::size_t>(mAnimation.selectedPose());
+        if (mAnimation.hasPose() && selected < mClocks.size())
+            mAnimation.setPosition(mClocks[selected].position);
+    }
     options.allPoses = on;
     mCanvas.setOptions(options);
 }
@@ -124,8 +146,16 @@ void CloseLook::stepFrame(int delta)
 {
     mAnimation.pause();
     mAnimation.setFrame(wrapFrame(mAnimation.frame(), delta, mAnimation.frameCount()));
-    if (mCanvas.getOptions().allPoses)
-        mClock.setTicks(mClock.ticks() + delta);
+    if (!mCanvas.getOptions().allPoses)
+        return;
+    const PlayedStyle* style = mAnimation.playedStyle();
+    matchClocks(false);
+    for (std::size_t i = 0; i < mClocks.size(); ++i)
+    {
+        mClocks[i].position = movedBy(style->poses[i], mClocks[i].position, delta);
+        mClocks[i].elapsed = 0.0;
+        mClocks[i].ended = false;
+    }
 }
 
 void CloseLook::update(sf::Time dt)
@@ -135,17 +165,28 @@ void CloseLook::update(sf::Time dt)
         mAnimation.update(dt);
         return;
     }
-    if (!mAnimation.isPaused())
-        mClock.update(dt, mAnimation.frameSpeed());
+    matchClocks(false);
+    if (mAnimation.isPaused())
+        return;
+    const PlayedStyle* style = mAnimation.playedStyle();
+    for (std::size_t i = 0; i < mClocks.size(); ++i)
+    {
+        if (style->poses[i].playable())
+            stepPoseClock(style->poses[i], dt.asSeconds(), mAnimation.frameSpeed(),
+                          mAnimation.playbackSpeed(), mClocks[i]);
+    }
 }
 
 int CloseLook::allPosesFrame(int index) const
 {
-    const std::vector<std::string>& poses = mAnimation.poses();
-    if (index < 0 || static_cast<std::size_t>(index) >= poses.size())
+    const PlayedStyle* style = mAnimation.playedStyle();
+    if (style == nullptr || index < 0 || static_cast<std::size_t>(index) >= style->poses.size() ||
+        static_cast<std::size_t>(index) >= mClocks.size() || mClocksStyle != style->name)
         return 0;
-    const nlohmann::json* pose = playablePose(mAnimation, poses[static_cast<std::size_t>(index)]);
-    return pose ? poseFrameAt(mClock.ticks(), frameCountOf(*pose), loopsOf(*pose)) : 0;
+    const PlayedPose& pose = style->poses[static_cast<std::size_t>(index)];
+    if (!pose.playable())
+        return 0;
+    return static_cast<int>(entryAt(pose, mClocks[static_cast<std::size_t>(index)].position));
 }
 
 void CloseLook::show(bool sheetOpen)
@@ -160,32 +201,30 @@ void CloseLook::show(bool sheetOpen)
     }
     mCanvas.showFrame(mAnimation.currentFrame(sheetSize));
 
-    sf::IntRect previous;
-    sf::IntRect next;
-    const nlohmann::json* pose =
-        mCanvas.getOptions().onionSkin ? playablePose(mAnimation, mAnimation.poseName()) : nullptr;
-    if (pose)
+    const PlayedStyle* style = mAnimation.playedStyle();
+    const PlayedPose* pose = mAnimation.playedPose();
+    FrameRect previous;
+    FrameRect next;
+    if (mCanvas.getOptions().onionSkin && style && pose && pose->playable())
     {
-        const sf::Vector2i around =
-            onionFrames(mAnimation.frame(), frameCountOf(*pose), loopsOf(*pose));
-        if (around.x >= 0)
-            previous = cellAt(mAnimation, *pose, around.x, sheetSize);
-        if (around.y >= 0)
-            next = cellAt(mAnimation, *pose, around.y, sheetSize);
+        const Neighbours around = neighboursAt(*pose, mAnimation.position());
+        previous = entryFrame(*style, *pose, around.previous, sheetSize);
+        next = entryFrame(*style, *pose, around.next, sheetSize);
     }
     mCanvas.showOnion(previous, next);
 
     std::vector<Canvas::PoseTile> tiles;
-    if (mCanvas.getOptions().allPoses)
+    if (mCanvas.getOptions().allPoses && style)
     {
-        const std::vector<std::string>& poses = mAnimation.poses();
-        for (std::size_t i = 0; i < poses.size(); ++i)
+        matchClocks(false);
+        for (std::size_t i = 0; i < style->poses.size(); ++i)
         {
-            const nlohmann::json* tilePose = playablePose(mAnimation, poses[i]);
-            tiles.push_back({poses[i], tilePose
-                                           ? cellAt(mAnimation, *tilePose,
-                                                    allPosesFrame(static_cast<int>(i)), sheetSize)
-                                           : sf::IntRect()});
+            const PlayedPose& tilePose = style->poses[i];
+            tiles.push_back(
+                {tilePose.name,
+                 tilePose.playable()
+                     ? entryFrame(*style, tilePose, allPosesFrame(static_cast<int>(i)), sheetSize)
+                     : FrameRect()});
         }
     }
     const bool selected = mAnimation.hasPose() && !tiles.empty();

@@ -1,9 +1,12 @@
 #pragma once
 
-#include "animator/view/ViewGeometry.hpp"
+#include "animator/model/PoseClock.hpp"
 #include "animator/view/ViewKeys.hpp"
 
 #include <SFML/System/Time.hpp>
+
+#include <string>
+#include <vector>
 
 namespace quelvo
 {
@@ -12,9 +15,10 @@ class Animation;
 class Canvas;
 
 /// Looking closely at the animation: the view commands of the keys and the
-/// panel, and what the canvas shows of the pose each step (the current cell,
-/// its onion skin neighbours, or every pose of the style driven by one
-/// clock). Knows nothing of the UI.
+/// panel, and what the canvas shows of the pose each step (the current frame,
+/// its onion skin neighbours, or every pose of the style, each on its own
+/// pose clock, all stepped together). Works on every kind of pose the model
+/// holds, grid or imported. Knows nothing of the UI.
 class CloseLook
 {
 public:
@@ -26,9 +30,9 @@ public:
     /// and the view toggles.
     void apply(ViewCommand command);
 
-    /// One update step while a sheet is open: the pose's frame clock, or in
-    /// the all-poses view the one clock of every pose, which runs while the
-    /// animation is not paused.
+    /// One update step while a sheet is open: the pose's clock, or in the
+    /// all-poses view every pose's clock, which run while the animation is
+    /// not paused.
     void update(sf::Time dt);
 
     /// Gives the canvas what to show: nothing without an open sheet
@@ -40,20 +44,23 @@ public:
     /// pose under it (keeping the clock). Returns whether one was selected.
     bool clickCanvas(int x, int y);
 
-    /// The frame pose `index` of the selected style shows in the all-poses
-    /// view now.
+    /// The entry pose `index` of the selected style shows in the all-poses
+    /// view now; 0 for a pose that cannot be played.
     int allPosesFrame(int index) const;
-
-    /// Steps of the all-poses clock.
-    std::int64_t ticks() const { return mClock.ticks(); }
 
 private:
     void stepFrame(int delta);
     void setAllPoses(bool on);
+    // One clock per pose of the selected style, all at the selected pose's
+    // position, when the style changed since they were set (or `restart`).
+    void matchClocks(bool restart);
+    // Moves every pose's clock to show its entry `entry` (its last for -1).
+    void showEntryEverywhere(long long entry);
 
     Animation& mAnimation;
     Canvas& mCanvas;
-    AllPosesClock mClock;
+    std::string mClocksStyle;
+    std::vector<PoseClock> mClocks;
 };
 
 } // namespace quelvo

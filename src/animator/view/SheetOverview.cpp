@@ -1,11 +1,15 @@
 #include "animator/view/SheetOverview.hpp"
 
+#include "animator/view/FrameDrawing.hpp"
+
 #include <SFML/Graphics/RectangleShape.hpp>
 #include <SFML/Graphics/Sprite.hpp>
 #include <SFML/Graphics/Text.hpp>
 #include <SFML/Graphics/VertexArray.hpp>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -101,6 +105,68 @@ void SheetOverview::dragBy(const sf::Vector2i& delta)
         return;
     mScroll += delta;
     ++mRevision;
+}
+
+SheetOverview::Handled SheetOverview::handleEvent(const sf::Event& event, bool uiWants)
+{
+    Handled handled;
+    if (event.type == sf::Event::KeyPressed && event.key.code == sf::Keyboard::S &&
+        !event.key.control && !event.key.alt && !event.key.system && !uiWants)
+    {
+        setShown(!mShown);
+        handled.taken = true;
+        return handled;
+    }
+    if (!mShown)
+        return handled;
+    const auto onCanvas = [](int x, int y)
+    { return x >= 0 && x < scCanvasWidth && y >= 0 && y < scCanvasHeight; };
+    switch (event.type)
+    {
+    case sf::Event::MouseWheelScrolled:
+        handled.taken = onCanvas(event.mouseWheelScroll.x, event.mouseWheelScroll.y);
+        if (handled.taken)
+            zoomByWheel(event.mouseWheelScroll.delta);
+        break;
+    case sf::Event::MouseButtonPressed:
+        handled.taken = event.mouseButton.button == sf::Mouse::Left && !uiWants &&
+                        onCanvas(event.mouseButton.x, event.mouseButton.y);
+        if (handled.taken)
+        {
+            mPressed = true;
+            mDragged = false;
+            mPressedAt = mDraggedTo = {event.mouseButton.x, event.mouseButton.y};
+        }
+        break;
+    case sf::Event::MouseMoved:
+        handled.taken = dragTo({event.mouseMove.x, event.mouseMove.y});
+        break;
+    case sf::Event::MouseButtonReleased:
+        handled.taken = mPressed && event.mouseButton.button == sf::Mouse::Left;
+        if (handled.taken && !mDragged)
+            handled.click = cellAt(mPressedAt);
+        if (handled.taken)
+            mPressed = false;
+        break;
+    default:
+        break;
+    }
+    return handled;
+}
+
+bool SheetOverview::dragTo(const sf::Vector2i& point)
+{
+    if (!mPressed)
+        return false;
+    // A few pixels of wobble is still a click.
+    const sf::Vector2i moved = point - mPressedAt;
+    mDragged = mDragged || std::abs(moved.x) > 3 || std::abs(moved.y) > 3;
+    if (mDragged)
+    {
+        dragBy(point - mDraggedTo);
+        mDraggedTo = point;
+    }
+    return true;
 }
 
 sf::Vector2i SheetOverview::origin() const
@@ -223,20 +289,18 @@ void SheetOverview::drawFrameBox(sf::RenderTarget& target, sf::RenderStates stat
     box.setOutlineColor(scPoseColor);
     box.setOutlineThickness(1.f);
     target.draw(box, states);
-    const sf::Vector2i upright = mFrame.upright();
-    if (upright.x <= 0 || upright.y <= 0)
+    const sf::Vector2i whole = mFrame.size;
+    if (whole.x <= 0 || whole.y <= 0)
         return;
-    // The largest whole zoom that fits the box, drawn upright as the canvas draws it.
-    const float zoom =
-        static_cast<float>(std::max(1, std::min(static_cast<int>(scBox - 8.f) / upright.x,
-                                                static_cast<int>(scBox - 8.f) / upright.y)));
-    sf::Sprite sprite(sheet, mFrame.source);
-    sprite.setOrigin(static_cast<float>(mFrame.source.width) / 2.f,
-                     static_cast<float>(mFrame.source.height) / 2.f);
-    sprite.setRotation(mFrame.rotated ? 270.f : 0.f);
-    sprite.setScale(zoom, zoom);
-    sprite.setPosition(centre);
-    target.draw(sprite, states);
+    // The largest whole zoom at which the whole frame fits the box, drawn as
+    // the canvas draws it.
+    const int zoom = std::max(1, std::min(static_cast<int>(scBox - 8.f) / whole.x,
+                                          static_cast<int>(scBox - 8.f) / whole.y));
+    FramePlacement placement;
+    placement.scale = static_cast<float>(zoom);
+    placement.topLeft = {std::floor(centre.x - static_cast<float>(whole.x * zoom) / 2.f),
+                         std::floor(centre.y - static_cast<float>(whole.y * zoom) / 2.f)};
+    drawSheetFrame(target, states, sheet, mFrame, placement);
 }
 
 } // namespace quelvo

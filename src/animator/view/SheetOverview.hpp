@@ -8,8 +8,10 @@
 #include <SFML/Graphics/RenderTarget.hpp>
 #include <SFML/Graphics/Texture.hpp>
 #include <SFML/System/Vector2.hpp>
+#include <SFML/Window/Event.hpp>
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace quelvo
@@ -51,6 +53,23 @@ public:
     /// Moves the sheet by `delta` canvas pixels.
     void dragBy(const sf::Vector2i& delta);
 
+    /// What an event did to the Sheet view: whether it took the event (the
+    /// screen then leaves it alone), and the cell a click picked (-1 for a
+    /// click beside every cell).
+    struct Handled
+    {
+        bool taken = false;
+        std::optional<int> click;
+    };
+
+    /// The Sheet view's input: the S key (without modifiers) shows or hides
+    /// it; while shown, the wheel over the canvas zooms, and a left press on
+    /// the canvas is a click on a cell until the pointer moves a few pixels
+    /// away, which makes it a drag of the sheet. `uiWants` says the UI takes
+    /// the event (see imguiSfml::wantsInput): keys and presses are then left
+    /// alone.
+    Handled handleEvent(const sf::Event& event, bool uiWants);
+
     /// The zoom in use.
     int zoom() const;
 
@@ -65,6 +84,7 @@ public:
 
 private:
     sf::Vector2i origin() const;
+    bool dragTo(const sf::Vector2i& point);
     void drawFrameBox(sf::RenderTarget& target, sf::RenderStates states,
                       const sf::Texture& sheet) const;
 
@@ -77,6 +97,11 @@ private:
     FrameRect mFrame;
     int mChosenZoom;
     sf::Vector2i mScroll;
+    // A press: where, where a drag has got to, and whether it became one.
+    bool mPressed = false;
+    bool mDragged = false;
+    sf::Vector2i mPressedAt;
+    sf::Vector2i mDraggedTo;
     std::uint64_t mRevision;
 };
 

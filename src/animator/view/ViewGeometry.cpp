@@ -15,16 +15,6 @@ int wrapFrame(int frame, int delta, std::size_t count)
     return static_cast<int>(moved < 0 ? moved + n : moved);
 }
 
-sf::Vector2i onionFrames(int frame, std::size_t count, bool loop)
-{
-    if (count < 2)
-        return {-1, -1};
-    const int last = static_cast<int>(std::min<std::size_t>(count, INT_MAX)) - 1;
-    const int current = std::clamp(frame, 0, last);
-    return {current > 0 || loop ? wrapFrame(current, -1, count) : -1,
-            current < last || loop ? wrapFrame(current, 1, count) : -1};
-}
-
 int fitZoomLevel(const sf::Vector2i& cell, const sf::Vector2u& area)
 {
     if (cell.x <= 0 || cell.y <= 0)
@@ -38,14 +28,6 @@ int fitZoomLevel(const sf::Vector2i& cell, const sf::Vector2u& area)
 int maxZoomLevelFor(const sf::Vector2i& cell, const sf::Vector2u& area)
 {
     return std::max(scBaseMaxZoomLevel, fitZoomLevel(cell, area));
-}
-
-int poseFrameAt(std::int64_t ticks, std::size_t count, bool loop)
-{
-    if (count == 0 || ticks <= 0)
-        return 0;
-    const auto n = static_cast<std::int64_t>(std::min<std::size_t>(count, INT_MAX));
-    return static_cast<int>(loop ? ticks % n : std::min(ticks, n - 1));
 }
 
 PoseTiles layoutPoseTiles(std::size_t count, const sf::Vector2i& cell, const sf::Vector2u& area,
@@ -103,24 +85,6 @@ int tileAt(const PoseTiles& tiles, const sf::Vector2i& point)
             return static_cast<int>(i);
     }
     return -1;
-}
-
-void AllPosesClock::update(sf::Time dt, int frameSpeed)
-{
-    mFrameTime += dt.asSeconds();
-    // Speed 0 gives an infinite interval: the clock never reaches it.
-    const float interval = 1.f / static_cast<float>(frameSpeed);
-    if (mFrameTime < interval)
-        return;
-    mFrameTime -= interval;
-    if (mTicks < INT64_MAX)
-        ++mTicks;
-}
-
-void AllPosesClock::setTicks(std::int64_t ticks)
-{
-    mTicks = std::max<std::int64_t>(ticks, 0);
-    mFrameTime = 0.f;
 }
 
 } // namespace quelvo

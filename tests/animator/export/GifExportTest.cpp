@@ -1,7 +1,7 @@
 #include "animator/export/GifExport.hpp"
-#include "animator/model/Animation.hpp"
 #include "animator/export/GifPalette.hpp"
 #include "animator/export/PoseExport.hpp"
+#include "animator/model/Animation.hpp"
 
 #include "support/GifReader.hpp"
 #include "support/TestSupport.hpp"
@@ -111,21 +111,21 @@ TEST(GifExport, FramesAreMagnifiedMirroredAndBlended)
 
     GifLook look;
     look.zoom = 3;
-    const sf::Image plain = exportFrame(sheet, cell, look);
+    const sf::Image plain = exportFrame(sheet, cellFrame(cell), look);
     ASSERT_EQ(plain.getSize(), sf::Vector2u(6, 6));
     EXPECT_EQ(plain.getPixel(2, 2), sf::Color(200, 10, 10));
     EXPECT_EQ(plain.getPixel(3, 0).a, 0) << "transparency kept without a background";
 
     look.flipHorizontal = true;
     look.background = sf::Color(100, 100, 100);
-    const sf::Image flipped = exportFrame(sheet, cell, look);
+    const sf::Image flipped = exportFrame(sheet, cellFrame(cell), look);
     EXPECT_EQ(flipped.getPixel(5, 0), sf::Color(200, 10, 10));
     EXPECT_EQ(flipped.getPixel(0, 0), sf::Color(100, 100, 100)) << "over the background";
     EXPECT_EQ(flipped.getPixel(0, 5), sf::Color(50, 50, 178)) << "half blue over grey";
 
     look.flipVertical = true;
-    EXPECT_EQ(exportFrame(sheet, cell, look).getPixel(5, 5), sf::Color(200, 10, 10));
-    EXPECT_EQ(exportFrame(sheet, sf::IntRect(6, 0, 2, 2), look).getPixel(0, 0),
+    EXPECT_EQ(exportFrame(sheet, cellFrame(cell), look).getPixel(5, 5), sf::Color(200, 10, 10));
+    EXPECT_EQ(exportFrame(sheet, cellFrame(sf::IntRect(6, 0, 2, 2)), look).getPixel(0, 0),
               sf::Color(100, 100, 100))
         << "a cell past the sheet";
 }

@@ -1,5 +1,6 @@
 #include "animator/model/PoseTiming.hpp"
 #include "animator/model/Animation.hpp"
+#include "animator/model/PoseClock.hpp"
 #include "support/Settings.hpp"
 
 #include <gtest/gtest.h>
@@ -156,20 +157,27 @@ TEST(PoseTiming, DurationsTimeEachFrameAndPlaybackSpeedScalesThem)
 
 TEST(PoseTiming, ShortDurationsPassSeveralFramesInOneStepAndStopAtTheEnd)
 {
+    // The pose as it plays, read as every pose is: through the model.
+    const auto poseOf = [](const char* text)
+    {
+        const PlayModel model = buildPlayModel(
+            json{{"S", {{"cols", 8}, {"rows", 1}, {"poses", {{"p", json::parse(text)}}}}}});
+        return model.styles.at(0).poses.at(0);
+    };
     PoseClock clock;
-    const json pose =
-        json::parse(R"({"frames": [0, 1, 2, 3, 4], "loop": false, "durations": [5, 5, 5, 5, 5]})");
-    stepPoseClock(pose, 5, scStep.asSeconds(), 6, 100, clock);
+    const PlayedPose pose =
+        poseOf(R"({"frames": [0, 1, 2, 3, 4], "loop": false, "durations": [5, 5, 5, 5, 5]})");
+    stepPoseClock(pose, scStep.asSeconds(), 6, 100, clock);
     EXPECT_EQ(clock.position, 3u) << "16.7 ms passes three 5 ms frames";
     EXPECT_FALSE(clock.ended);
-    stepPoseClock(pose, 5, scStep.asSeconds(), 6, 100, clock);
+    stepPoseClock(pose, scStep.asSeconds(), 6, 100, clock);
     EXPECT_EQ(clock.position, 4u);
     EXPECT_TRUE(clock.ended);
 
     // Durations so short that a step holds millions of them: the step ends.
-    const json tiny = json::parse(R"({"frames": [0, 1], "loop": true, "duration": 1e-9})");
+    const PlayedPose tiny = poseOf(R"({"frames": [0, 1], "loop": true, "duration": 1e-9})");
     PoseClock busy;
-    stepPoseClock(tiny, 2, scStep.asSeconds(), 6, 100, busy);
+    stepPoseClock(tiny, scStep.asSeconds(), 6, 100, busy);
     EXPECT_LT(busy.position, 2u);
 }
 

@@ -31,32 +31,6 @@ TEST(ViewGeometry, FrameStepsWrapWithinThePose)
     }
 }
 
-TEST(ViewGeometry, OnionNeighboursWrapOnlyInLoopingPoses)
-{
-    struct Case
-    {
-        int frame;
-        std::size_t count;
-        bool loop;
-        sf::Vector2i around;
-    };
-    for (const Case& c : std::vector<Case>{{1, 4, true, {0, 2}},
-                                           {0, 4, true, {3, 1}},
-                                           {3, 4, true, {2, 0}},
-                                           {0, 4, false, {-1, 1}},
-                                           {3, 4, false, {2, -1}},
-                                           {0, 2, false, {-1, 1}},
-                                           {0, 2, true, {1, 1}},
-                                           {0, 1, true, {-1, -1}},
-                                           {0, 0, true, {-1, -1}},
-                                           {9, 4, false, {2, -1}}})
-    {
-        SCOPED_TRACE(testing::Message()
-                     << "frame " << c.frame << " of " << c.count << ", loop " << c.loop);
-        EXPECT_EQ(onionFrames(c.frame, c.count, c.loop), c.around);
-    }
-}
-
 TEST(ViewGeometry, FitZoomIsTheLargestWholeFactorThatFits)
 {
     const sf::Vector2u canvas(960, 720);
@@ -81,46 +55,6 @@ TEST(ViewGeometry, FitZoomIsTheLargestWholeFactorThatFits)
         EXPECT_EQ(fitZoomLevel(c.cell, canvas), c.fit);
         EXPECT_EQ(maxZoomLevelFor(c.cell, canvas), c.max);
     }
-}
-
-TEST(ViewGeometry, OneClockDrivesEachPoseByItsLengthAndLoop)
-{
-    struct Case
-    {
-        std::int64_t ticks;
-        std::size_t count;
-        bool loop;
-        int frame;
-    };
-    for (const Case& c : std::vector<Case>{{0, 4, true, 0},
-                                           {3, 4, true, 3},
-                                           {4, 4, true, 0},
-                                           {7, 2, true, 1},
-                                           {7, 2, false, 1},
-                                           {1, 3, false, 1},
-                                           {100, 3, false, 2},
-                                           {5, 1, true, 0},
-                                           {5, 0, true, 0},
-                                           {-2, 4, true, 0}})
-    {
-        SCOPED_TRACE(testing::Message()
-                     << c.ticks << " ticks, " << c.count << " frames, loop " << c.loop);
-        EXPECT_EQ(poseFrameAt(c.ticks, c.count, c.loop), c.frame);
-    }
-
-    AllPosesClock clock;
-    const sf::Time step = sf::microseconds(16666);
-    for (int i = 0; i < 60; ++i)
-        clock.update(step, 6);
-    EXPECT_EQ(clock.ticks(), 5) << "a second at 6 fps, the sixth interval not quite gathered";
-    clock.update(sf::seconds(10.f), 6);
-    EXPECT_EQ(clock.ticks(), 6) << "at most one step per update";
-    clock.update(sf::seconds(10.f), 0);
-    EXPECT_EQ(clock.ticks(), 6) << "speed 0 stands still";
-    clock.update(sf::Time::Zero, -1);
-    EXPECT_EQ(clock.ticks(), 7) << "a negative speed steps every update";
-    clock.setTicks(-3);
-    EXPECT_EQ(clock.ticks(), 0);
 }
 
 TEST(ViewGeometry, PoseTilesAreCentredAtTheLargestZoomThatFits)

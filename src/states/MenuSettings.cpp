@@ -1,0 +1,48 @@
+#include "states/MenuSettings.hpp"
+
+#include "animator/files/SheetBrowser.hpp"
+#include "animator/files/SheetSession.hpp"
+#include "animator/model/Animation.hpp"
+#include "animator/view/Canvas.hpp"
+
+namespace quelvo
+{
+
+sf::Color backgroundOf(const AnimatorSettings& settings)
+{
+    return sf::Color(static_cast<sf::Uint8>(settings.backgroundRed & 0xFF),
+                     static_cast<sf::Uint8>(settings.backgroundGreen & 0xFF),
+                     static_cast<sf::Uint8>(settings.backgroundBlue & 0xFF));
+}
+
+void applySettings(const AnimatorSettings& settings, Animation& animation)
+{
+    animation.setPlaybackSpeed(settings.playbackSpeed);
+    animation.setPosesByStyle(settings.posesByStyle);
+}
+
+AnimatorSettings captureSettings(const Animation& animation, const Canvas& canvas,
+                                 SheetBrowser& browser, const SheetSession& session)
+{
+    AnimatorSettings settings;
+    settings.filePath = browser.folderText();
+    const sf::Color background = canvas.getBackground();
+    settings.backgroundRed = background.r;
+    settings.backgroundGreen = background.g;
+    settings.backgroundBlue = background.b;
+    settings.selectedStyle = animation.selectedStyle();
+    settings.selectedPose = animation.selectedPose();
+    settings.selectedFile = browser.selectedFile();
+    settings.frameSpeed = animation.frameSpeed();
+    settings.zoomLevel = canvas.getZoomLevel();
+    settings.filterText = browser.filter().getText();
+    settings.selectedFileName = session.fileName();
+    settings.selectedStyleName = animation.styleName();
+    settings.selectedPoseName = animation.poseName();
+    settings.view = canvas.getOptions();
+    settings.playbackSpeed = animation.playbackSpeed();
+    settings.posesByStyle = animation.posesByStyle();
+    return settings;
+}
+
+} // namespace quelvo
