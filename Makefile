@@ -32,12 +32,11 @@ uninstall:
 	@cmake -DMANIFEST="$(abspath $(BUILD_DIR))/install_manifest.txt" -DOWN_FOLDER=share/murvane \
 	  -DDESTDIR="$(DESTDIR)" -P cmake/Uninstall.cmake
 
-# The suite runs on a second tree built with the sanitizers (build-asan/,
-# see tools/run-tests.sh); of build/ it builds the program alone. Window
-# tests need an X display; on a machine without a screen the suite runs under
-# a virtual one.
-test: configure
-	@bash tools/run-tests.sh $(BUILD_DIR) $(JOBS)
+# The suite runs on trees of its own built with the checkers (build-asan/,
+# build-tsan/; see tools/run-tests.sh). Window tests need an X display; on a
+# machine without a screen the suite runs under a virtual one.
+test: setup
+	@bash tools/run-tests.sh $(JOBS)
 
 # The fuzz targets (fuzz/, built with clang), FUZZ_SECONDS each, two at a
 # time, each going on from its corpus of the last run. Findings are kept in

@@ -5,22 +5,19 @@
 # the UI library's contract checks (build-asan/), where any memory error,
 # undefined behaviour, leak or broken contract of the program's own code
 # fails it, also in the program the tests start. In order:
-#   1. the program as `make run` builds it (build/), so that its optimised
-#      build, warnings as errors, is known to compile;
-#   2. the sanitizer tree with the fuzz targets (fuzz/, built with clang when
+#   1. the sanitizer tree with the fuzz targets (fuzz/, built with clang when
 #      it can build them), and a short run of each fuzz target;
-#   3. the sanitizer self-tests: the system libraries' one-time allocations
+#   2. the sanitizer self-tests: the system libraries' one-time allocations
 #      taken under the leak checker, and every executable set up for it;
-#   4. the suite on the sanitizer tree;
-#   5. the sanitizer reports of that run, which fail the suite by themselves;
-#   6. what runs on more than one thread, under the thread checker.
-# Each stage says how long it took. Usage: run-tests.sh [build dir] [jobs].
+#   3. the suite on the sanitizer tree;
+#   4. the sanitizer reports of that run, which fail the suite by themselves;
+#   5. what runs on more than one thread, under the thread checker.
+# Each stage says how long it took. Usage: run-tests.sh [jobs].
 # ASAN_BUILD_DIR and TSAN_BUILD_DIR name the checkers' trees, FUZZ_SECONDS the
 # time of each fuzz target (10 s).
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-build_dir=${1:-$root/build}
-jobs=${2:-2}
+jobs=${1:-2}
 asan_dir=${ASAN_BUILD_DIR:-$root/build-asan}
 
 # -noreset: by default the X server resets when its last client leaves, and
@@ -46,6 +43,20 @@ suite() {
   return $failed
 }
 
+# Prints every report a checker left in folder $1 under the title $2; fails
+# when there is any.
+show_reports() {
+  if compgen -G "$1/*" >/dev/null; then
+    echo "=== $2 reports"
+    for report in "$1"/*; do
+      echo "--- $(basename "$report")"
+      cat "$report"
+    done
+    return 1
+  fi
+  echo "=== No $(echo "$2" | tr '[:upper:]' '[:lower:]') reports"
+}
+
 status=0
 stage_start=$SECONDS
 stage_done() {
@@ -53,12 +64,7 @@ stage_done() {
   stage_start=$SECONDS
 }
 
-# --- 1. the program as `make run` builds it ----------------------------------
-echo "=== Building the program in $build_dir"
-cmake --build "$build_dir" --target murvane -j "$jobs" || exit 1
-stage_done "Building the program"
-
-# --- 2. the sanitizer tree and the fuzz targets ------------------------------
+# --- 1. the sanitizer tree and the fuzz targets ------------------------------
 echo "=== Building the sanitizer tree in $asan_dir"
 cmake -S "$root" -B "$asan_dir" -DMURVANE_SANITIZE=ON >/dev/null &&
   cmake --build "$asan_dir" -j "$jobs" || exit 1
@@ -86,7 +92,7 @@ export ASAN_OPTIONS="detect_leaks=1:halt_on_error=1:detect_stack_use_after_retur
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:report_error_type=1:log_path=$reports/ubsan:log_exe_name=1"
 export LSAN_OPTIONS="suppressions=$root/tools/lsan.supp:print_suppressions=0"
 
-# --- 3. the sanitizer self-tests ---------------------------------------------
+# --- 2. the sanitizer self-tests ---------------------------------------------
 # When a system library's allocations get past the set-up above, this says so
 # by name instead of failing every window test with a leak of an unknown
 # module.
@@ -96,25 +102,16 @@ if ! (cd "$asan_dir" && run_ctest --output-on-failure -R '^SanitizerSelfTest\.')
        "and their reports below; the suite is not run." >&2
   status=1
 else
-  # --- 4. the suite ----------------------------------------------------------
+  # --- 3. the suite ----------------------------------------------------------
   echo "=== Suite on $asan_dir (sanitizers, assertions and contract checks on)"
   (cd "$asan_dir" && suite -E '^SanitizerSelfTest\.|^fuzz\.') || status=1
 fi
 stage_done "The suite on the sanitizer tree"
 
-# --- 5. the sanitizer reports ------------------------------------------------
-if compgen -G "$reports/*" >/dev/null; then
-  echo "=== Sanitizer reports"
-  for report in "$reports"/*; do
-    echo "--- $(basename "$report")"
-    cat "$report"
-  done
-  status=1
-else
-  echo "=== No sanitizer reports"
-fi
+# --- 4. the sanitizer reports ------------------------------------------------
+show_reports "$reports" "Sanitizer" || status=1
 
-# --- 6. the thread checker ---------------------------------------------------
+# --- 5. the thread checker ---------------------------------------------------
 # What runs on more than one thread, under ThreadSanitizer in a tree of its
 # own (TSAN_BUILD_DIR, build-tsan/): the sheet decoder's tests, the file
 # watch's, and the program (built with the checker too) opening sheets one
@@ -137,16 +134,7 @@ if cmake -S "$root" -B "$tsan_dir" -DMURVANE_TSAN=ON >/dev/null &&
     export TSAN_OPTIONS="halt_on_error=1:exitcode=66:second_deadlock_stack=1:log_path=$tsan_reports/tsan:log_exe_name=1:suppressions=$root/tools/tsan.supp" &&
     suite) || status=1
   echo "=== Thread-checker tests ran in $((SECONDS - tsan_start)) s"
-  if compgen -G "$tsan_reports/*" >/dev/null; then
-    echo "=== Thread-checker reports"
-    for report in "$tsan_reports"/*; do
-      echo "--- $(basename "$report")"
-      cat "$report"
-    done
-    status=1
-  else
-    echo "=== No thread-checker reports"
-  fi
+  show_reports "$tsan_reports" "Thread-checker" || status=1
 else
   status=1
 fi
