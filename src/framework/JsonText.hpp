@@ -17,6 +17,17 @@ enum class JsonArrays
     NumbersOnOneLine,
 };
 
+/// How a message names the kind of `value`: "null", "a string", "a number",
+/// "a boolean", "an array", "an object" (for either of the library's
+/// document types).
+template <typename Json> std::string jsonKind(const Json& value)
+{
+    if (value.is_null())
+        return "null";
+    const std::string name = value.type_name();
+    return (name == "array" || name == "object" ? "an " : "a ") + name;
+}
+
 /// `document` as text: a 2-space indent, members in the document's (sorted)
 /// order, strings as the JSON library writes them (UTF-8 unescaped; its type
 /// error for a string that is not UTF-8), arrays laid out as `arrays` says.

@@ -65,14 +65,14 @@ nlohmann::json asepritePoses(const Ordered& document, const std::vector<Frame>& 
         return poses;
     }
     if (!tags->is_array())
-        misfit("meta.frameTags", "must be an array, is " + kindOf(*tags));
+        misfit("meta.frameTags", "must be an array, is " + jsonKind(*tags));
     const int last = static_cast<int>(std::min<std::size_t>(frames.size(), INT_MAX) - 1);
     for (std::size_t i = 0; i < tags->size(); ++i)
     {
         const Ordered& tag = (*tags)[i];
         const std::string where = "meta.frameTags[" + std::to_string(i) + "]";
         if (!tag.is_object())
-            misfit(where, "must be an object, is " + kindOf(tag));
+            misfit(where, "must be an object, is " + jsonKind(tag));
         const std::string name = stringAt(tag, where, "name");
         const int from = intAt(tag, where, "from", 0);
         const int to = intAt(tag, where, "to", from);
@@ -136,7 +136,7 @@ nlohmann::json texturePackerPoses(const Ordered& document, const std::vector<Fra
     if (animations != document.end())
     {
         if (!animations->is_object())
-            misfit("animations", "must be an object, is " + kindOf(*animations));
+            misfit("animations", "must be an object, is " + jsonKind(*animations));
         std::map<std::string, std::size_t> index;
         for (std::size_t i = 0; i < frames.size(); ++i)
             index.emplace(frames[i].name, i);
@@ -144,14 +144,14 @@ nlohmann::json texturePackerPoses(const Ordered& document, const std::vector<Fra
         {
             const std::string where = "animations[\"" + animation.key() + "\"]";
             if (!animation.value().is_array())
-                misfit(where, "must be an array, is " + kindOf(animation.value()));
+                misfit(where, "must be an array, is " + jsonKind(animation.value()));
             nlohmann::json cells = nlohmann::json::array();
             for (std::size_t i = 0; i < animation.value().size(); ++i)
             {
                 const Ordered& name = animation.value()[i];
                 const std::string at = where + "[" + std::to_string(i) + "]";
                 if (!name.is_string())
-                    misfit(at, "must be a string, is " + kindOf(name));
+                    misfit(at, "must be a string, is " + jsonKind(name));
                 const auto found = index.find(name.get<std::string>());
                 if (found == index.end())
                     misfit(at, "names no frame: \"" + name.get<std::string>() + "\"");
@@ -287,7 +287,7 @@ nlohmann::json importDescription(const std::string& fileName, const std::string&
             throw Misfit("nests deeper than " + std::to_string(scMaxDepth) + " levels");
         const Ordered document = Ordered::parse(text);
         if (!document.is_object())
-            throw Misfit("must be an object, is " + kindOf(document));
+            throw Misfit("must be an object, is " + jsonKind(document));
         const sf::Vector2i size = readMeta(document);
         const bool aseprite = isAseprite(document);
         const std::vector<Frame> frames = readFrames(document);

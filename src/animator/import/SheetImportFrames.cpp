@@ -1,6 +1,7 @@
 #include "animator/import/SheetImportFrames.hpp"
 
 #include "framework/JsonConversions.hpp"
+#include "framework/JsonText.hpp"
 
 #include <cmath>
 
@@ -17,14 +18,6 @@ std::string at(const std::string& where, const char* key)
 }
 
 } // namespace
-
-std::string kindOf(const Ordered& value)
-{
-    if (value.is_null())
-        return "null";
-    const std::string name = value.type_name();
-    return (name == "array" || name == "object" ? "an " : "a ") + name;
-}
 
 [[noreturn]] void misfit(const std::string& where, const std::string& problem)
 {
@@ -43,7 +36,7 @@ const Ordered& objectAt(const Ordered& object, const std::string& where, const c
 {
     const Ordered& value = member(object, where, key);
     if (!value.is_object())
-        misfit(at(where, key), "must be an object, is " + kindOf(value));
+        misfit(at(where, key), "must be an object, is " + jsonKind(value));
     return value;
 }
 
@@ -51,7 +44,7 @@ int intAt(const Ordered& object, const std::string& where, const char* key, int 
 {
     const Ordered& value = member(object, where, key);
     if (!value.is_number())
-        misfit(at(where, key), "must be a number, is " + kindOf(value));
+        misfit(at(where, key), "must be a number, is " + jsonKind(value));
     const double number = value.get<double>();
     if (number < least || number > INT_MAX)
         misfit(at(where, key),
@@ -65,7 +58,7 @@ bool flagAt(const Ordered& object, const std::string& where, const char* key)
     if (found == object.end())
         return false;
     if (!found->is_boolean())
-        misfit(at(where, key), "must be a boolean, is " + kindOf(*found));
+        misfit(at(where, key), "must be a boolean, is " + jsonKind(*found));
     return found->get<bool>();
 }
 
@@ -75,7 +68,7 @@ namespace
 Frame readFrame(const Ordered& value, const std::string& where)
 {
     if (!value.is_object())
-        misfit(where, "must be an object, is " + kindOf(value));
+        misfit(where, "must be an object, is " + jsonKind(value));
     Frame frame;
     frame.where = where;
     const Ordered& rect = objectAt(value, where, "frame");
@@ -109,7 +102,7 @@ Frame readFrame(const Ordered& value, const std::string& where)
             !std::isfinite(duration->get<double>()))
             misfit(where + ".duration",
                    "must be a positive number, is " +
-                       (duration->is_number() ? duration->dump() : kindOf(*duration)));
+                       (duration->is_number() ? duration->dump() : jsonKind(*duration)));
         frame.duration = duration->get<double>();
     }
     return frame;
@@ -137,14 +130,14 @@ std::vector<Frame> readFrames(const Ordered& document)
             read.push_back(readFrame(frames[i], where));
             const auto name = frames[i].find("filename");
             if (name != frames[i].end() && !name->is_string())
-                misfit(where + ".filename", "must be a string, is " + kindOf(*name));
+                misfit(where + ".filename", "must be a string, is " + jsonKind(*name));
             read.back().name =
                 name == frames[i].end() ? std::to_string(i) : name->get<std::string>();
         }
     }
     else
     {
-        misfit("frames", "must be an object or an array, is " + kindOf(frames));
+        misfit("frames", "must be an object or an array, is " + jsonKind(frames));
     }
     if (read.empty())
         misfit("frames", "holds no frames");
@@ -159,10 +152,10 @@ sf::Vector2i readMeta(const Ordered& document)
     if (meta == document.end())
         return {};
     if (!meta->is_object())
-        misfit("meta", "must be an object, is " + kindOf(*meta));
+        misfit("meta", "must be an object, is " + jsonKind(*meta));
     const auto image = meta->find("image");
     if (image != meta->end() && !image->is_string())
-        misfit("meta.image", "must be a string, is " + kindOf(*image));
+        misfit("meta.image", "must be a string, is " + jsonKind(*image));
     if (!meta->contains("size"))
         return {};
     const Ordered& size = objectAt(*meta, "meta", "size");
@@ -188,7 +181,7 @@ std::string stringAt(const Ordered& object, const std::string& where, const char
 {
     const Ordered& value = member(object, where, key);
     if (!value.is_string())
-        misfit(at(where, key), "must be a string, is " + kindOf(value));
+        misfit(at(where, key), "must be a string, is " + jsonKind(value));
     return value.get<std::string>();
 }
 

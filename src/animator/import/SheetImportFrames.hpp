@@ -1,6 +1,7 @@
 #pragma once
 
 #include "animator/model/StyleFrames.hpp"
+#include "framework/JsonText.hpp"
 
 #include <SFML/System/Vector2.hpp>
 #include <nlohmann/json.hpp>
@@ -26,9 +27,6 @@ struct Misfit : std::runtime_error
 {
     using std::runtime_error::runtime_error;
 };
-
-/// The kind of `value` as a sentence says it: "a string", "an array", "null".
-std::string kindOf(const Ordered& value);
 
 /// Throws the Misfit of the member at `where`.
 [[noreturn]] void misfit(const std::string& where, const std::string& problem);

@@ -1,6 +1,7 @@
 #include "animator/model/PoseTiming.hpp"
 
 #include "framework/JsonConversions.hpp"
+#include "framework/JsonText.hpp"
 
 #include <cmath>
 #include <utility>
@@ -36,12 +37,9 @@ bool isPositiveNumber(const nlohmann::json& value)
 // The kind of `value` as a sentence says it.
 std::string kindOf(const nlohmann::json& value)
 {
-    if (value.is_null())
-        return "null";
     if (value.is_number())
         return "the number " + value.dump();
-    const std::string name = value.type_name();
-    return (name == "array" || name == "object" ? "an " : "a ") + name;
+    return jsonKind(value);
 }
 
 std::string durationsProblem(const nlohmann::json& pose)

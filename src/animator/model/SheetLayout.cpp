@@ -1,6 +1,7 @@
 #include "animator/model/SheetLayout.hpp"
 
 #include "framework/JsonConversions.hpp"
+#include "framework/JsonText.hpp"
 
 #include <algorithm>
 #include <climits>
@@ -62,17 +63,9 @@ bool isNumber(const nlohmann::json& value)
 }
 
 // The kind of `value` as a sentence says it: "a string", "an array", "null".
-std::string kindOf(const nlohmann::json& value)
-{
-    if (value.is_null())
-        return "null";
-    const std::string name = value.type_name();
-    return (name == "array" || name == "object" ? "an " : "a ") + name;
-}
-
 std::string wrongKind(const std::string& key, const char* expected, const nlohmann::json& value)
 {
-    return "'" + key + "' must be " + expected + ", is " + kindOf(value);
+    return "'" + key + "' must be " + expected + ", is " + jsonKind(value);
 }
 
 // The problem with member `key` of `object`, which `valid` accepts.
@@ -98,7 +91,7 @@ std::string prefixed(const std::string& who, const std::string& problem)
 std::string styleProblem(const std::string& name, const nlohmann::json& style)
 {
     if (!style.is_object())
-        return name + ": must be an object, is " + kindOf(style);
+        return name + ": must be an object, is " + jsonKind(style);
     for (const char* key : {"cols", "rows"})
     {
         if (std::string problem = memberProblem(style, key, "a number", isNumber); !problem.empty())
@@ -113,7 +106,7 @@ std::string poseProblem(const std::string& style, const std::string& pose,
 {
     const std::string who = style + "/" + pose;
     if (!value.is_object())
-        return who + ": must be an object, is " + kindOf(value);
+        return who + ": must be an object, is " + jsonKind(value);
     std::string problem =
         memberProblem(value, "frames", "an array",
                       [](const nlohmann::json& v) { return v.is_array() || v.is_null(); });
@@ -124,7 +117,7 @@ std::string poseProblem(const std::string& style, const std::string& pose,
     {
         if (!isNumber(frames[i]))
             return who + ": 'frames' entry " + std::to_string(i) + " must be a number, is " +
-                   kindOf(frames[i]);
+                   jsonKind(frames[i]);
     }
     return prefixed(who, memberProblem(value, "loop", "a boolean",
                                        [](const nlohmann::json& v) { return v.is_boolean(); }));
