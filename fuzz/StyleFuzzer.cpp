@@ -182,9 +182,30 @@ void runFrames(const ImGuiStyle& style, ImFontAtlas* atlas, float fontScale)
 
 } // namespace
 
+// The UI library is not instrumented, so the sanitizer's allocator checks
+// nothing of its memory, yet each of its thousands of small allocations per
+// input paid for a stack trace, a fill and a place in quarantine: most of the
+// target's time. Its memory comes straight from the C library instead; the
+// program's own code under test keeps the sanitizer's allocator.
+extern "C" void* __libc_malloc(std::size_t size);
+extern "C" void __libc_free(void* block);
+
+static void* uiAllocate(std::size_t size, void*)
+{
+    return __libc_malloc(size);
+}
+
+static void uiFree(void* block, void*)
+{
+    __libc_free(block);
+}
+
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     silenceErrorStream();
+    // Before the first atlas, so that every block the library holds is freed
+    // by the allocator that made it.
+    ImGui::SetAllocatorFunctions(uiAllocate, uiFree);
     for (std::size_t i = 0; i < scFontSizes.size(); ++i)
     {
         gAtlases[i] = new ImFontAtlas();
@@ -230,12 +251,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ImGuiStyle reread;
     imguiStyleFile::setBuiltIn(reread);
     imguiStyleFile::read(config, reread);
-    // Both are written out through one document kept for the whole process:
-    // after the first input it holds every key, and writes only replace them.
-    static JsonFileWrapper comparison((scratchFolder() / "comparison.json").string());
-    imguiStyleFile::write(comparison, style);
-    const json written = comparison.getJson();
-    imguiStyleFile::write(comparison, reread);
-    FUZZ_REQUIRE(comparison.getJson() == written);
+    // Written over what the first write left, the reread style changes no
+    // value: the document already holds every key of the style, so the write
+    // only replaces values.
+    const json written = config.getJson();
+    imguiStyleFile::write(config, reread);
+    FUZZ_REQUIRE(config.getJson() == written);
     return 0;
 }

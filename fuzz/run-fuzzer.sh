@@ -27,6 +27,13 @@ scratch=$(mktemp -d "$base/murvane-fuzz-XXXXXX")
 trap 'rm -rf "$scratch"' EXIT
 export MURVANE_FUZZ_SCRATCH=$scratch
 
+# The sanitizer's quarantine keeps freed memory out of use for a while to
+# catch late uses; at its default size every input's allocations land on
+# fresh pages, and the page faults cost more than the target. A few
+# megabytes outlast any input's own allocations. Options given by hand come
+# after, and win.
+export ASAN_OPTIONS="quarantine_size_mb=8${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
+
 # Per input: 10 s is a hang, 2 GB a memory blow-up; both are findings.
 options=(-max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1
          -artifact_prefix="$work/artifacts/")

@@ -10,6 +10,7 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -24,7 +25,7 @@ using Json = nlohmann::json;
 // A token of digits only, or an empty one, makes a missing value an array;
 // the library then refuses it as an index when it is empty, has a leading
 // zero or is too long for an array size.
-bool isRefusedIndex(const std::string& token)
+bool isRefusedIndex(std::string_view token)
 {
     const bool digitsOnly =
         std::all_of(token.begin(), token.end(), [](char c) { return c >= '0' && c <= '9'; });
@@ -190,7 +191,7 @@ void JsonFileWrapper::requireObject() const
     }
 }
 
-void JsonFileWrapper::store(const Json::json_pointer& pointer, Json value)
+void JsonFileWrapper::store(const std::string& key, const Json::json_pointer& pointer, Json value)
 {
     // The library's creating access: a null on the path becomes an array for
     // an index token and an object otherwise, arrays grow with nulls, and a
@@ -198,9 +199,16 @@ void JsonFileWrapper::store(const Json::json_pointer& pointer, Json value)
     // met before anything is created; an index the library refuses can come
     // after it has made the containers before it, so such a path is created
     // on a copy, which keeps the document whole when it fails.
+    // The tokens are read off the key's text, which costs no copies: escapes
+    // never spell digits, so a raw token is an index exactly where the
+    // parsed one is.
     bool mayFailPartWay = false;
-    for (Json::json_pointer rest = pointer; !rest.empty(); rest = rest.parent_pointer())
-        mayFailPartWay = mayFailPartWay || isRefusedIndex(rest.back());
+    for (std::size_t start = 1; start <= key.size() && !mayFailPartWay;)
+    {
+        const std::size_t end = std::min(key.find('/', start), key.size());
+        mayFailPartWay = isRefusedIndex(std::string_view(key).substr(start, end - start));
+        start = end + 1;
+    }
     if (!mayFailPartWay)
     {
         mJson[pointer] = std::move(value);
@@ -217,7 +225,7 @@ void JsonFileWrapper::applyMutator(const std::string& key, const Json::json_poin
     if (found == mMutators.end())
         return;
     Json current = mJson.at(pointer);
-    store(pointer, found->second(std::move(current)));
+    store(key, pointer, found->second(std::move(current)));
 }
 
 } // namespace quelvo

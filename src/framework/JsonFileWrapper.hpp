@@ -73,7 +73,12 @@ public:
     const nlohmann::json& getJson() const { return mJson; }
 
 private:
-    void store(const nlohmann::json::json_pointer& pointer, nlohmann::json value);
+    template <typename T>
+    void initDefaultAt(const std::string& key, const nlohmann::json::json_pointer& pointer,
+                       const T& value);
+    /// Stores `value` at `pointer`, parsed from `key`.
+    void store(const std::string& key, const nlohmann::json::json_pointer& pointer,
+               nlohmann::json value);
     void applyMutator(const std::string& key, const nlohmann::json::json_pointer& pointer);
     void requireObject() const;
 
@@ -87,19 +92,19 @@ private:
 
 template <typename T> void JsonFileWrapper::initDefault(const std::string& key, const T& value)
 {
-    const nlohmann::json::json_pointer pointer(key);
-    requireObject();
+    initDefaultAt<T>(key, nlohmann::json::json_pointer(key), value);
+}
 
-    T result = value;
-    try
-    {
-        result = fromJson<T>(mJson.at(pointer));
-    }
-    catch (const nlohmann::json::out_of_range&)
-    {
-        result = value;
-    }
-    store(pointer, toJson<T>(result));
+template <typename T>
+void JsonFileWrapper::initDefaultAt(const std::string& key,
+                                    const nlohmann::json::json_pointer& pointer, const T& value)
+{
+    requireObject();
+    // A missing value is the common case on a first run, so it is asked for
+    // rather than thrown for: a path the library cannot follow is missing
+    // here too, and store() refuses it with the library's own error.
+    const T result = mJson.contains(pointer) ? fromJson<T>(mJson.at(pointer)) : value;
+    store(key, pointer, toJson<T>(result));
     applyMutator(key, pointer);
 }
 
@@ -111,14 +116,17 @@ template <typename T> T JsonFileWrapper::get(const std::string& key) const
 
 template <typename T> T JsonFileWrapper::get(const std::string& key, const T& value)
 {
-    initDefault<T>(key, value);
-    return get<T>(key);
+    // The settings and style files read hundreds of keys this way: the key
+    // is parsed once.
+    const nlohmann::json::json_pointer pointer(key);
+    initDefaultAt<T>(key, pointer, value);
+    return fromJson<T>(mJson.at(pointer));
 }
 
 template <typename T> void JsonFileWrapper::set(const std::string& key, const T& value)
 {
     const nlohmann::json::json_pointer pointer(key);
-    store(pointer, toJson<T>(value));
+    store(key, pointer, toJson<T>(value));
     applyMutator(key, pointer);
 }
 
