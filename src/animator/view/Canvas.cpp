@@ -331,8 +331,11 @@ void Canvas::drawMarks(sf::RenderTarget& target, const sf::FloatRect& viewport) 
 void Canvas::drawCell(sf::RenderTarget& target, sf::RenderStates states) const
 {
     // The whole frame, its centre (rounded down) on the canvas centre; for a
-    // grid cell, the cell itself.
-    const sf::Vector2f topLeft = centredTopLeft(mFrame);
+    // grid cell, the cell itself. Aligned to its pivot, it moves, and its
+    // grid and outline with it.
+    const sf::Vector2f topLeft = mOptions.alignToPivot && mMarks.alignedTopLeft
+                                     ? *mMarks.alignedTopLeft
+                                     : centredTopLeft(mFrame);
     const sf::FloatRect area(topLeft.x, topLeft.y, static_cast<float>(mFrame.size.x),
                              static_cast<float>(mFrame.size.y));
     if (mOptions.checkerboard)
@@ -358,8 +361,7 @@ void Canvas::drawCell(sf::RenderTarget& target, sf::RenderStates states) const
     // Flipped in place: mirrored about the frame's own centre, so that the
     // frame covers the same pixels either way (a trimmed image moves to the
     // mirrored place in its frame; a rotated one is mirrored as drawn).
-    placement.topLeft =
-        mOptions.alignToPivot && mMarks.alignedTopLeft ? *mMarks.alignedTopLeft : topLeft;
+    placement.topLeft = topLeft;
     drawSheetFrame(target, states, mSheet, mFrame, placement);
     if (mOptions.pixelGrid && mFrame.size.x > 0 && mFrame.size.y > 0)
     {
