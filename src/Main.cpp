@@ -1,11 +1,13 @@
 // The program: the framework and the animator wired together behind the
 // command line. It lives outside src/framework/, which knows nothing of sheets.
+#include "animator/export/CommandExport.hpp"
 #include "animator/files/SheetLaunch.hpp"
 #include "framework/Application.hpp"
 #include "framework/CommandLine.hpp"
 #include "framework/RunTreeSetup.hpp"
 
 #include <exception>
+#include <filesystem>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -37,13 +39,28 @@ int main(int argc, char** argv)
         std::cerr << "murvane: " << line.refusal << "\n\n" << CommandLine::usage();
         return scRefused;
     case CommandLine::Action::Run:
+    case CommandLine::Action::Export:
         break;
+    }
+
+    // The export's paths are the caller's, taken before the run-time tree
+    // becomes the working directory. It opens no window: no display needed.
+    CommandExport exporting;
+    if (line.action == CommandLine::Action::Export)
+    {
+        std::error_code error;
+        exporting.sheet = std::filesystem::absolute(line.path, error).string();
+        exporting.out = std::filesystem::absolute(line.exportPath, error).string();
+        exporting.style = line.styleName;
+        exporting.pose = line.poseName;
+        exporting.allPoses = line.allPoses;
+        exporting.scale = line.scale;
     }
 
     // PATH is taken from the caller's working directory, before the run-time
     // tree becomes the working directory; a refused one leaves every file as it was.
     std::optional<LaunchRequest> launch;
-    if (line.hasPath)
+    if (line.hasPath && line.action == CommandLine::Action::Run)
     {
         const sheetLaunch::Outcome outcome = sheetLaunch::inspect(line.path);
         if (!outcome.request)
@@ -56,6 +73,11 @@ int main(int argc, char** argv)
 
     const runTree::Facts facts = runTree::gatherFacts();
     const std::optional<runTree::Choice> tree = runTree::choose(facts, runTree::holdsTree);
+    if (!tree && line.action == CommandLine::Action::Export)
+    {
+        std::cerr << "murvane: " << runTree::noTreeMessage(runTree::candidates(facts)) << std::endl;
+        return 1;
+    }
     if (!tree)
     {
         reportFatalError(runTree::noTreeMessage(runTree::candidates(facts)), "");
@@ -67,9 +89,16 @@ int main(int argc, char** argv)
     }
     catch (const std::exception& error)
     {
+        if (line.action == CommandLine::Action::Export)
+        {
+            std::cerr << "murvane: " << error.what() << std::endl;
+            return 1;
+        }
         reportFatalError(error.what(), runTree::describe(*tree));
         return 1;
     }
+    if (line.action == CommandLine::Action::Export)
+        return runCommandExport(exporting, "data/layouts.json", std::cerr);
     return runApplication(argc > 0 ? argv[0] : nullptr, "InitState",
                           RunRequest{launch, runTree::describe(*tree)});
 }

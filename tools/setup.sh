@@ -11,6 +11,8 @@ packages=(
   libx11-dev libxtst-dev libopenal-dev
   # GIF export
   libgif-dev
+  # animated WebP export
+  libwebp-dev
   # fonts put into assets/fonts by the build
   fonts-roboto-unhinted fonts-lobster
   # tests of the real program: virtual display, input, archives

@@ -47,6 +47,7 @@ MenuState::MenuState(StateStack& stack, Context& context, const AnimatorSettings
     mPanel.attachLayoutTools(mOverview, mEditor);
     mPanel.attachRunNotes(context.notes);
     applySettings(settings, mAnimation);
+    mPanel.exportPanel().setScale(settings.exportScale);
 
     // The command line's request is for the first screen only. Its folder is
     // compared with the stored one before the field changes.
@@ -79,7 +80,9 @@ MenuState::MenuState(StateStack& stack, Context& context, const AnimatorSettings
 
 MenuState::~MenuState()
 {
-    captureSettings(mAnimation, mCanvas, mBrowser, mSession).write(getContext().config);
+    AnimatorSettings settings = captureSettings(mAnimation, mCanvas, mBrowser, mSession);
+    settings.exportScale = mPanel.exportPanel().scale();
+    settings.write(getContext().config);
 }
 
 bool MenuState::handleEvent(const sf::Event& event)

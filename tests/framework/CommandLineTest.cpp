@@ -4,6 +4,7 @@
 
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace quelvo
@@ -91,11 +92,92 @@ INSTANTIATE_TEST_SUITE_P(
                   "more than one PATH ('a', 'b')"}),
     [](const testing::TestParamInfo<ParseCase>& info) { return std::string(info.param.name); });
 
+TEST(CommandLineExport, ReadsTheExportsChoicesAndRefusesWhatDoesNotFit)
+{
+    struct Row
+    {
+        std::vector<std::string> words;
+        Action action;
+        std::string refusal;
+        CommandLine read; // the export's members, when it is an export
+    };
+    const auto exporting = [](std::string out, std::string style, std::string pose, bool all,
+                              int scale, std::string sheet)
+    {
+        CommandLine line;
+        line.exportPath = std::move(out);
+        line.styleName = std::move(style);
+        line.poseName = std::move(pose);
+        line.allPoses = all;
+        line.scale = scale;
+        line.path = std::move(sheet);
+        return line;
+    };
+    const Row rows[] = {
+        {{"--export", "out.webp", "hero.png"},
+         Action::Export,
+         "",
+         exporting("out.webp", "", "", false, 1, "hero.png")},
+        {{"--scale", "16", "hero.png", "--style", "Hero", "--pose", "walk", "--export", "o.gif"},
+         Action::Export,
+         "",
+         exporting("o.gif", "Hero", "walk", false, 16, "hero.png")},
+        {{"--all-poses", "--export", "-", "--", "--x.png"},
+         Action::Export,
+         "",
+         exporting("-", "", "", true, 1, "--x.png")},
+        {{"--export", "o.gif"}, Action::Refuse, "'--export' needs the SHEET to export from", {}},
+        {{"--export", "", "a.png"}, Action::Refuse, "'--export' needs a file name", {}},
+        {{"a.png", "--export"}, Action::Refuse, "'--export' needs a value", {}},
+        {{"--style", "Hero", "a.png"}, Action::Refuse, "'--style' goes only with '--export'", {}},
+        {{"--all-poses", "a.png"}, Action::Refuse, "'--all-poses' goes only with '--export'", {}},
+        {{"--export", "o.gif", "--pose", "walk", "--all-poses", "a.png"},
+         Action::Refuse,
+         "'--pose' and '--all-poses' do not go together",
+         {}},
+        {{"--export", "o.gif", "--export", "p.gif", "a.png"},
+         Action::Refuse,
+         "'--export' given twice",
+         {}},
+        {{"--export", "o.gif", "--scale", "0", "a.png"},
+         Action::Refuse,
+         "'--scale' must be a whole number from 1 to 16, is '0'",
+         {}},
+        {{"--export", "o.gif", "--scale", "17", "a.png"},
+         Action::Refuse,
+         "'--scale' must be a whole number from 1 to 16, is '17'",
+         {}},
+        {{"--export", "o.gif", "--scale", "2x", "a.png"},
+         Action::Refuse,
+         "'--scale' must be a whole number from 1 to 16, is '2x'",
+         {}},
+        // Help still decides at once.
+        {{"--export", "o.gif", "--help"}, Action::Help, "", {}},
+    };
+    for (const Row& row : rows)
+    {
+        const CommandLine line = CommandLine::parse(row.words);
+        SCOPED_TRACE(testing::PrintToString(row.words));
+        EXPECT_EQ(line.action, row.action);
+        EXPECT_EQ(line.refusal, row.refusal);
+        if (row.action != Action::Export)
+            continue;
+        EXPECT_EQ(line.exportPath, row.read.exportPath);
+        EXPECT_EQ(line.styleName, row.read.styleName);
+        EXPECT_EQ(line.poseName, row.read.poseName);
+        EXPECT_EQ(line.allPoses, row.read.allPoses);
+        EXPECT_EQ(line.scale, row.read.scale);
+        EXPECT_EQ(line.path, row.read.path);
+        EXPECT_TRUE(line.hasPath);
+    }
+}
+
 TEST(CommandLineText, UsageNamesTheFormAndEveryOption)
 {
     const std::string usage = CommandLine::usage();
     EXPECT_EQ(usage.rfind("Usage: murvane [OPTIONS] [PATH]\n", 0), 0u) << usage;
-    for (const char* option : {"-h, --help", "--version", "--  "})
+    for (const char* option : {"-h, --help", "--version", "--  ", "--export OUT", "--style NAME",
+                               "--pose NAME", "--all-poses", "--scale N"})
         EXPECT_NE(usage.find(option), std::string::npos) << option;
     EXPECT_EQ(usage.back(), '\n');
 }

@@ -104,7 +104,8 @@ TEST_F(InitStateTest, DefaultsEveryKeyInOrderAndAttachesTheUi)
         "filterText": "", "frameSpeed": 6, "selectedFile": 0, "selectedPose": 7,
         "selectedStyle": 0, "skipLogos": false, "zoomLevel": 4, "selectedFileName": "",
         "selectedStyleName": "", "selectedPoseName": "",
-        "checkerboard": false, "flipHorizontal": false, "flipVertical": false, "pixelGrid": false, "onionSkin": false, "onionOpacity": 30, "allPoses": false, "playbackSpeed": 100})");
+        "checkerboard": false, "flipHorizontal": false, "flipVertical": false, "pixelGrid": false, "onionSkin": false, "onionOpacity": 30, "allPoses": false, "playbackSpeed": 100,
+        "boxes": false, "alignToPivot": false, "exportScale": 1})");
     EXPECT_EQ(context->config.getJson(), expected);
 }
 

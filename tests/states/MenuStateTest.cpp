@@ -141,7 +141,8 @@ TEST_F(MenuStateTest, DestructorStoresItsNineKeys)
         "filterText": "a", "frameSpeed": 9, "selectedFile": 42, "selectedPose": 0,
         "selectedStyle": 1, "skipLogos": true, "zoomLevel": 2, "unknown": "kept",
         "selectedFileName": "", "selectedStyleName": "Wide", "selectedPoseName": "all",
-        "checkerboard": false, "flipHorizontal": false, "flipVertical": false, "pixelGrid": false, "onionSkin": false, "onionOpacity": 30, "allPoses": false, "playbackSpeed": 100})"))
+        "checkerboard": false, "flipHorizontal": false, "flipVertical": false, "pixelGrid": false, "onionSkin": false, "onionOpacity": 30, "allPoses": false, "playbackSpeed": 100,
+        "boxes": false, "alignToPivot": false, "exportScale": 1})"))
         << "an index outside its list is stored back unchanged";
 }
 

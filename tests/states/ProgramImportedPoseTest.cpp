@@ -145,7 +145,7 @@ TEST_F(ProgramImportedPose, AllPosesShowEachPoseOnItsOwnClock)
 
 TEST_F(ProgramImportedPose, ExportGifWritesTheFramesUprightAtTheirPlaces)
 {
-    start({{"frameSpeed", 6}});
+    start({{"frameSpeed", 6}, {"exportScale", 4}});
     const sf::Vector2i button = panelPoint("Export GIF");
     mRun.click(button.x, button.y);
     mRun.moveMouse(700, 650);

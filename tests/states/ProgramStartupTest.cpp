@@ -40,13 +40,16 @@ std::string defaultSettingsText(bool skipLogos, bool animatorRan = false)
 {
     const auto name = [&](const char* value) { return animatorRan ? value : ""; };
     return std::string("{\n"
+                       "  \"alignToPivot\": false,\n"
                        "  \"allPoses\": false,\n"
                        "  \"background\": {\n"
                        "    \"b\": 196,\n"
                        "    \"g\": 200,\n"
                        "    \"r\": 128\n"
                        "  },\n"
+                       "  \"boxes\": false,\n"
                        "  \"checkerboard\": false,\n"
+                       "  \"exportScale\": 1,\n"
                        "  \"filePath\": \"textures/examples\",\n"
                        "  \"filterText\": \"\",\n"
                        "  \"flipHorizontal\": false,\n"
@@ -612,13 +615,16 @@ TEST(ProgramStartup, RestoresMissingSettingsAndKeepsEverythingElse)
 
     EXPECT_EQ(run.readFile("json/config.json"),
               "{\n"
+              "  \"alignToPivot\": false,\n"
               "  \"allPoses\": false,\n"
               "  \"background\": {\n"
               "    \"b\": 196,\n"
               "    \"g\": 200,\n"
               "    \"r\": 128\n"
               "  },\n"
+              "  \"boxes\": false,\n"
               "  \"checkerboard\": false,\n"
+              "  \"exportScale\": 1,\n"
               "  \"filePath\": \"textures/examples\",\n"
               "  \"filterText\": \"knight\",\n"
               "  \"flipHorizontal\": false,\n"

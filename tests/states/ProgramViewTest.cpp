@@ -571,6 +571,9 @@ TEST_P(ProgramViewExport, TheGifHoldsTheCanvasFramesAndDelays)
     const ExportCase& c = GetParam();
     json changes = c.view;
     changes["frameSpeed"] = 6;
+    // The export's own scale, here the canvas's zoom, so that the frames
+    // compare pixel for pixel.
+    changes["exportScale"] = 4;
     start(c.pose, 4, changes);
     mRun.pressKey("space");
     const sf::Vector2i button = panelPoint("Export GIF");

@@ -43,6 +43,9 @@ inline nlohmann::json defaultSettings(const nlohmann::json& changes = nlohmann::
     settings[json_pointer(AnimatorSettings::scOnionOpacityKey)] = defaults.view.onionOpacity;
     settings[json_pointer(AnimatorSettings::scAllPosesKey)] = defaults.view.allPoses;
     settings[json_pointer(AnimatorSettings::scPlaybackSpeedKey)] = defaults.playbackSpeed;
+    settings[json_pointer(AnimatorSettings::scBoxesKey)] = defaults.view.boxes;
+    settings[json_pointer(AnimatorSettings::scAlignToPivotKey)] = defaults.view.alignToPivot;
+    settings[json_pointer(AnimatorSettings::scExportScaleKey)] = defaults.exportScale;
     settings.merge_patch(changes);
     return settings;
 }

@@ -295,6 +295,13 @@ nlohmann::json importDescription(const std::string& fileName, const std::string&
         style = styleOf(frames);
         style["poses"] =
             aseprite ? asepritePoses(document, frames) : texturePackerPoses(document, frames);
+        const PoseMarks marks =
+            aseprite ? asepriteSlices(document, frames.size()) : texturePackerPivots(frames);
+        for (auto& pose : style["poses"].items())
+        {
+            if (!marks.empty())
+                pose.value().update(poseMarksOf(marks, pose.value().at("frames")));
+        }
     }
     catch (const std::exception& error)
     {

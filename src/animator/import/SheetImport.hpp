@@ -23,10 +23,13 @@ namespace quelvo::sheetImport
 // Aseprite: the poses are "meta.frameTags" ({name, from, to (inclusive),
 // direction, optional repeat as a string}), or one pose "all" without tags;
 // each frame keeps its own duration. A tag loops unless it has a repeat
-// count. TexturePacker: a rotated frame lies turned a quarter clockwise, its
-// "frame" giving the upright size; the poses are "animations" (pose -> frame
-// names) when present, else the frames grouped by the stem of their names
-// ("walk_01.png" and "walk_02.png" make "walk"), each played by Frame Speed.
+// count; "meta.slices" give the poses' boxes and pivot (SheetImportFrames). TexturePacker: a
+// rotated frame lies turned a quarter clockwise, its "frame" giving the upright size; the poses are
+// "animations" (pose -> frame names) when present, else the frames grouped by the stem of their
+// names
+// ("walk_01.png" and "walk_02.png" make "walk"), each played by Frame Speed;
+// a frame's "pivot" {x, y} (fractions of the whole frame) becomes the pivot
+// of the entries that show it.
 
 /// The description file of sheet `sheetName` ("hero.png" -> "hero.json"),
 /// or empty when the name has no extension.

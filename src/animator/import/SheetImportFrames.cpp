@@ -105,6 +105,22 @@ Frame readFrame(const Ordered& value, const std::string& where)
                        (duration->is_number() ? duration->dump() : jsonKind(*duration)));
         frame.duration = duration->get<double>();
     }
+    const auto pivot = value.find("pivot");
+    if (pivot != value.end())
+    {
+        if (!pivot->is_object())
+            misfit(where + ".pivot", "must be an object, is " + jsonKind(*pivot));
+        sf::Vector2f fraction;
+        for (const char* key : {"x", "y"})
+        {
+            const Ordered& part = member(*pivot, where + ".pivot", key);
+            if (!part.is_number() || !std::isfinite(part.get<double>()))
+                misfit(where + ".pivot." + key, "must be a number, is " + jsonKind(part));
+            (key[0] == 'x' ? fraction.x : fraction.y) = part.get<float>();
+        }
+        frame.pivot = sf::Vector2f(fraction.x * static_cast<float>(frame.rect.size.x),
+                                   fraction.y * static_cast<float>(frame.rect.size.y));
+    }
     return frame;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "animator/model/PoseMarks.hpp"
 #include "animator/model/StyleFrames.hpp"
 #include "framework/JsonText.hpp"
 
@@ -7,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include <climits>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -47,6 +49,9 @@ struct Frame
     std::string where;
     FrameRect rect;
     double duration = 0.0; ///< 0 when the file gives none
+    /// TexturePacker's "pivot", turned from fractions of the whole frame
+    /// into its pixels.
+    std::optional<sf::Vector2f> pivot;
 };
 
 /// The document's "frames", a hash or an array, in file order; at least one.
@@ -58,5 +63,23 @@ sf::Vector2i readMeta(const Ordered& document);
 
 /// Refuses a frame that reaches past `size` (unless it is 0 x 0).
 void checkInside(const std::vector<Frame>& frames, const sf::Vector2i& size);
+
+/// The boxes and pivots of Aseprite's "meta.slices", for each of the
+/// sheet's `frameCount` frames: a slice is a box of its name (a second
+/// slice of the same name numbered, "hand 2"), each key holding from its
+/// frame until the next; a frame before the first key, or under a key of no
+/// size, has no such box. The first slice whose keys give a "pivot"
+/// (relative to the key's bounds) gives every frame's pivot: its key in
+/// effect that gives one, else its first that does. Empty marks without
+/// slices.
+PoseMarks asepriteSlices(const Ordered& document, std::size_t frameCount);
+
+/// The pivots TexturePacker gives its frames, one per frame (the frame's
+/// centre for a frame without one) when any frame gives one; empty otherwise.
+PoseMarks texturePackerPivots(const std::vector<Frame>& frames);
+
+/// The members "pivot"/"pivots" and "boxes" of a pose whose entries are the
+/// sheet's frames `cells`, from the marks of every frame of the sheet.
+nlohmann::json poseMarksOf(const PoseMarks& sheetMarks, const nlohmann::json& cells);
 
 } // namespace quelvo::sheetImport::detail

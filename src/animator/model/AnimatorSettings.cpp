@@ -73,6 +73,9 @@ void AnimatorSettings::applyDefaults(JsonFileWrapper& config)
     config.initDefault<int>(scOnionOpacityKey, defaults.view.onionOpacity);
     config.initDefault<bool>(scAllPosesKey, defaults.view.allPoses);
     config.initDefault<int>(scPlaybackSpeedKey, defaults.playbackSpeed);
+    config.initDefault<bool>(scBoxesKey, defaults.view.boxes);
+    config.initDefault<bool>(scAlignToPivotKey, defaults.view.alignToPivot);
+    config.initDefault<int>(scExportScaleKey, defaults.exportScale);
 }
 
 AnimatorSettings AnimatorSettings::read(const JsonFileWrapper& config)
@@ -99,6 +102,9 @@ AnimatorSettings AnimatorSettings::read(const JsonFileWrapper& config)
     settings.view.onionOpacity = config.get<int>(scOnionOpacityKey);
     settings.view.allPoses = config.get<bool>(scAllPosesKey);
     settings.playbackSpeed = config.get<int>(scPlaybackSpeedKey);
+    settings.view.boxes = config.get<bool>(scBoxesKey);
+    settings.view.alignToPivot = config.get<bool>(scAlignToPivotKey);
+    settings.exportScale = config.get<int>(scExportScaleKey);
     // Optional, and only whole entries count: one of another kind only
     // forgets that style's pose.
     const nlohmann::json& document = config.getJson();
@@ -140,6 +146,9 @@ void AnimatorSettings::write(JsonFileWrapper& config) const
     config.set<int>(scOnionOpacityKey, view.onionOpacity);
     config.set<bool>(scAllPosesKey, view.allPoses);
     config.set<int>(scPlaybackSpeedKey, playbackSpeed);
+    config.set<bool>(scBoxesKey, view.boxes);
+    config.set<bool>(scAlignToPivotKey, view.alignToPivot);
+    config.set<int>(scExportScaleKey, exportScale);
     // An array of {"style", "pose"}: style names may be any text, which as
     // member names would need escaping and could read as array indices.
     int index = 0;

@@ -37,6 +37,11 @@ struct AnimatorSettings
     static constexpr const char* scOnionOpacityKey = "/onionOpacity";
     static constexpr const char* scAllPosesKey = "/allPoses";
     static constexpr const char* scPlaybackSpeedKey = "/playbackSpeed";
+    static constexpr const char* scBoxesKey = "/boxes";
+    static constexpr const char* scAlignToPivotKey = "/alignToPivot";
+    static constexpr const char* scExportScaleKey = "/exportScale";
+    static constexpr int scMinExportScale = 1;
+    static constexpr int scMaxExportScale = 16;
     /// An array of {"style", "pose"}: the pose last used with each style.
     static constexpr const char* scPosesByStyleKey = "/posesByStyle";
 
@@ -57,10 +62,12 @@ struct AnimatorSettings
     std::string selectedStyleName;
     std::string selectedPoseName;
     // How the canvas shows the sheet: checkerboard, flips, grid, onion skin
-    // and its opacity in percent, all poses.
+    // and its opacity in percent, all poses, boxes, align to pivot.
     ViewOptions view;
     // Percent applied to the durations of poses timed by their own.
     int playbackSpeed = 100;
+    // Each sheet pixel an N x N square in exported files, whatever the zoom.
+    int exportScale = 1;
     // The pose last used with each style, chosen again when an opened sheet
     // selects that style.
     std::map<std::string, std::string> posesByStyle;

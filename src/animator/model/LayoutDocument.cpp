@@ -179,6 +179,7 @@ void LayoutDocument::appendFrame(const std::string& style, const std::string& po
     if (durations != value->end() && durations->is_array() && durations->size() == frames.size())
         durations->push_back(durations->empty() ? nlohmann::json(100) : durations->back());
     frames.push_back(cell);
+    fitMarks(*value, frames.size());
     mTouched.insert(style);
 }
 
@@ -194,6 +195,7 @@ void LayoutDocument::undoLastFrame(const std::string& style, const std::string& 
     if (durations != value->end() && durations->is_array() && durations->size() == frames.size())
         durations->erase(durations->size() - 1);
     frames.erase(frames.size() - 1);
+    fitMarks(*value, frames.size());
     mTouched.insert(style);
 }
 
@@ -205,6 +207,7 @@ void LayoutDocument::clearFrames(const std::string& style, const std::string& po
     (*value)["frames"] = nlohmann::json::array();
     if (value->contains("durations"))
         (*value)["durations"] = nlohmann::json::array();
+    fitMarks(*value, 0);
     mTouched.insert(style);
 }
 

@@ -1,6 +1,11 @@
 #pragma once
 
+#include <SFML/Graphics/Rect.hpp>
+#include <SFML/System/Vector2.hpp>
 #include <nlohmann/json.hpp>
+
+#include <cstddef>
+#include <optional>
 
 #include <set>
 #include <string>
@@ -63,6 +68,25 @@ public:
     void clearFrames(const std::string& style, const std::string& pose);
     void setLoop(const std::string& style, const std::string& pose, bool loop);
 
+    /// Sets the pose's pivot to `point` (pixels of the whole frame): for
+    /// every entry ("pivot") when `entry` is none, else for that entry alone
+    /// ("pivots", the other entries keeping the pivot they had, or taking
+    /// `point` when they had none). Refused, with a line saying why, for an
+    /// entry past the frames or a point that is not finite.
+    std::string setPivot(const std::string& style, const std::string& pose,
+                         std::optional<std::size_t> entry, sf::Vector2f point);
+    /// Drops the pose's own pivot (its style's, if any, serves again).
+    void removePivot(const std::string& style, const std::string& pose);
+    /// Sets box `name` of entry `entry` to `rect`, making the box (absent on
+    /// the other entries) when it is new. Refused, with a line saying why, for
+    /// an empty name, an entry past the frames or a size under 1 x 1.
+    std::string setBox(const std::string& style, const std::string& pose, const std::string& name,
+                       std::size_t entry, const sf::IntRect& rect);
+    /// Takes box `name` off entry `entry`, or off the pose when `entry` is
+    /// none (and "boxes" with its last box).
+    void removeBox(const std::string& style, const std::string& pose, const std::string& name,
+                   std::optional<std::size_t> entry);
+
     /// True when the style can be edited here: an object with numbers for its
     /// grid and an object of poses (not a sheet's own description).
     bool isEditable(const std::string& style) const;
@@ -97,6 +121,9 @@ public:
 
 private:
     nlohmann::json* poseOf(const std::string& style, const std::string& pose);
+    // Keeps "pivots" and the boxes one entry per frame when the frames grow
+    // by one (the last pivot repeated, no box) or shrink to `frames`.
+    static void fitMarks(nlohmann::json& pose, std::size_t frames);
 
     nlohmann::json mDisk;
     nlohmann::json mPending;

@@ -19,7 +19,8 @@ std::string styleNote(const std::string& name, const nlohmann::json& style)
     return problem.empty() ? sheetsProblem(name, style) : problem;
 }
 
-PlayedPose readPose(const PlayedStyle& style, const std::string& name, const nlohmann::json& value)
+PlayedPose readPose(const PlayedStyle& style, const nlohmann::json& styleValue,
+                    const std::string& name, const nlohmann::json& value)
 {
     PlayedPose pose;
     pose.name = name;
@@ -33,6 +34,10 @@ PlayedPose readPose(const PlayedStyle& style, const std::string& name, const nlo
     pose.problem = timingProblem(style.name + "/" + name, value);
     if (!pose.problem.empty())
         return pose;
+    pose.problem = marksProblem(style.name + "/" + name, style.name, styleValue, value);
+    if (!pose.problem.empty())
+        return pose;
+    pose.marks = marksOf(styleValue, value);
     pose.direction = directionOf(value);
     pose.timed = isTimed(value);
     for (std::size_t i = 0; pose.timed && i < count; ++i)
@@ -67,7 +72,7 @@ PlayedStyle readStyle(const std::string& name, const nlohmann::json& value)
     }
     const nlohmann::json& poses = value.at("poses");
     for (const std::string& pose : keysOf(poses))
-        style.poses.push_back(readPose(style, pose, poses.at(pose)));
+        style.poses.push_back(readPose(style, value, pose, poses.at(pose)));
     return style;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "animator/model/PoseMarks.hpp"
 #include "animator/model/PoseTiming.hpp"
 #include "animator/model/StyleFrames.hpp"
 
@@ -35,6 +36,8 @@ struct PlayedPose
     /// How many times a pose that does not loop plays before it stops.
     std::size_t repeat = 1;
     Direction direction = Direction::Forward;
+    /// Its pivots and boxes (its style's pivot when it gives none).
+    PoseMarks marks;
     /// Why it cannot be played, as the panel says it; empty when it can.
     std::string problem;
 

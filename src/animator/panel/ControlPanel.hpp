@@ -48,6 +48,9 @@ public:
     /// Builds the panel's widgets for this UI frame and acts on them.
     void update();
 
+    /// The export row, whose options are stored between runs.
+    ExportPanel& exportPanel() { return mExportPanel; }
+
     /// The background colour editor's red, green and blue, 0 to 1.
     const float* getBackgroundEdit() const { return mViewPanel.getBackgroundEdit(); }
 

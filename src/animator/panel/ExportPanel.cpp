@@ -3,12 +3,31 @@
 #include "animator/export/PoseExport.hpp"
 #include "animator/files/SheetSession.hpp"
 #include "animator/model/Animation.hpp"
+#include "animator/model/AnimatorSettings.hpp"
 #include "animator/view/Canvas.hpp"
 
 #include <imgui.h>
 
+#include <algorithm>
+#include <string>
+
 namespace quelvo
 {
+
+namespace
+{
+
+const char* buttonLabel(const std::string& path)
+{
+    const std::optional<ExportFormat> format = exportFormatOf(path);
+    if (format == ExportFormat::Webp)
+        return "Export WebP###Export";
+    if (format == ExportFormat::Png)
+        return "Export PNG###Export";
+    return "Export GIF###Export";
+}
+
+} // namespace
 
 ExportPanel::ExportPanel(const Animation& animation, const Canvas& canvas,
                          const SheetSession& session)
@@ -16,30 +35,50 @@ ExportPanel::ExportPanel(const Animation& animation, const Canvas& canvas,
 {
 }
 
+void ExportPanel::setScale(int scale)
+{
+    mScale =
+        std::clamp(scale, AnimatorSettings::scMinExportScale, AnimatorSettings::scMaxExportScale);
+}
+
 void ExportPanel::draw()
 {
-    const std::string fallback = defaultExportPath(mSession.fileName(), mAnimation.poseName());
-    // The export is what the canvas shows: its zoom and flips, and its
-    // backdrop (the checkerboard stands for transparency).
-    const bool pressed = ImGui::Button("Export GIF");
+    const std::string fallback =
+        mAllPoses ? defaultAllPosesPath(mSession.fileName())
+                  : defaultExportPath(mSession.fileName(), mAnimation.poseName());
+    const bool typed = mPath[0] != '\0';
+    const std::string path = typed ? std::string(mPath) : fallback;
+    // The export is what the canvas shows: its flips, and its backdrop (the
+    // checkerboard stands for transparency), at the export's own scale.
+    const bool pressed = ImGui::Button(buttonLabel(path));
     if (ImGui::IsItemHovered())
-        ImGui::SetTooltip("The pose at this zoom, flip and speed");
+        ImGui::SetTooltip("%s at this flip and speed, each pixel %d x %d\n"
+                          ".gif, .webp (with alpha) or .png (a strip and its .json)",
+                          mAllPoses ? "Every pose" : "The pose", mScale, mScale);
     ImGui::SameLine();
-    ImGui::SetNextItemWidth(-1.f);
+    const std::string options = "x" + std::to_string(mScale) + (mAllPoses ? " all" : "");
+    const float optionsWidth =
+        ImGui::CalcTextSize(options.c_str()).x + ImGui::GetStyle().FramePadding.x * 2.f;
+    ImGui::SetNextItemWidth(ImGui::GetContentRegionAvail().x - optionsWidth -
+                            ImGui::GetStyle().ItemSpacing.x);
     ImGui::InputTextWithHint("##Export Path", fallback.c_str(), mPath, scPathSize);
+    ImGui::SameLine();
+    if (ImGui::Button((options + "###Export Options").c_str()))
+        ImGui::OpenPopup("Export Options");
+    if (ImGui::IsItemHovered())
+        ImGui::SetTooltip("Export scale and poses");
+    drawOptions();
     if (pressed)
     {
-        const ViewOptions& options = mCanvas.getOptions();
-        GifLook look;
-        look.zoom = mCanvas.getZoomLevel();
-        look.flipHorizontal = options.flipHorizontal;
-        look.flipVertical = options.flipVertical;
-        if (!options.checkerboard)
-            look.background = mCanvas.getBackground();
-        const bool typed = mPath[0] != '\0';
-        mMessage = exportPose(mAnimation, mSession.sheetImage(), look,
-                              typed ? std::string(mPath) : fallback, !typed)
-                       .message;
+        const ViewOptions& view = mCanvas.getOptions();
+        ExportChoice choice;
+        choice.look.zoom = mScale;
+        choice.look.flipHorizontal = view.flipHorizontal;
+        choice.look.flipVertical = view.flipVertical;
+        if (!view.checkerboard)
+            choice.look.background = mCanvas.getBackground();
+        choice.allPoses = mAllPoses;
+        mMessage = exportPoses(mAnimation, mSession.sheetImage(), choice, path, !typed).message;
     }
     if (!mMessage.empty())
     {
@@ -47,6 +86,21 @@ void ExportPanel::draw()
         ImGui::TextWrapped("%s", mMessage.c_str());
         ImGui::PopStyleColor();
     }
+}
+
+void ExportPanel::drawOptions()
+{
+    if (!ImGui::BeginPopup("Export Options"))
+        return;
+    int scale = mScale;
+    ImGui::SetNextItemWidth(160.f);
+    if (ImGui::SliderInt("Scale", &scale, AnimatorSettings::scMinExportScale,
+                         AnimatorSettings::scMaxExportScale, "x%d", ImGuiSliderFlags_AlwaysClamp))
+        setScale(scale);
+    ImGui::Checkbox("All Poses##Export", &mAllPoses);
+    if (ImGui::IsItemHovered())
+        ImGui::SetTooltip("A file for each pose (one strip for .png)");
+    ImGui::EndPopup();
 }
 
 } // namespace quelvo

@@ -9,9 +9,11 @@ class Animation;
 class Canvas;
 class SheetSession;
 
-/// The Animation section's export row: a path field (empty: the default
-/// path, shown as its hint), the "Export GIF" button, and a line saying
-/// where the last export went or why it failed.
+/// The Animation section's export row: the export button (named by the
+/// format the file name's extension picks), a path field (empty: the default
+/// path, shown as its hint), a button for the export's own options (its
+/// scale, every pose), and a line saying where the last export went or why
+/// it failed.
 class ExportPanel
 {
 public:
@@ -27,12 +29,20 @@ public:
     /// What the last export said; empty before one.
     const std::string& message() const { return mMessage; }
 
+    /// Each sheet pixel an N x N square in the files, 1 to 16 (clamped).
+    void setScale(int scale);
+    int scale() const { return mScale; }
+
 private:
+    void drawOptions();
+
     const Animation& mAnimation;
     const Canvas& mCanvas;
     const SheetSession& mSession;
     char mPath[scPathSize];
     std::string mMessage;
+    int mScale = 1;
+    bool mAllPoses = false;
 };
 
 } // namespace quelvo

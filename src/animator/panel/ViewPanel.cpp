@@ -1,8 +1,8 @@
 #include "animator/panel/ViewPanel.hpp"
 
+#include "animator/panel/PanelWidgets.hpp"
 #include "animator/view/Canvas.hpp"
 #include "animator/view/CloseLook.hpp"
-#include "animator/panel/PanelWidgets.hpp"
 #include "animator/view/SheetOverview.hpp"
 
 #include <imgui.h>
@@ -100,6 +100,16 @@ void ViewPanel::draw()
             mOverview->setShown(shown);
         keyTooltip("S");
     }
+    // Closer together than the others: the row has no room to spare.
+    const float close = ImGui::GetStyle().ItemInnerSpacing.x;
+    ImGui::SameLine(0.f, close);
+    optionBox("Boxes", options.boxes, ViewCommand::ToggleBoxes, mLook);
+    ImGui::SameLine(0.f, close);
+    bool aligned = options.alignToPivot;
+    if (ImGui::Checkbox("Align", &aligned))
+        mLook.apply(ViewCommand::ToggleAlignToPivot);
+    if (ImGui::IsItemHovered())
+        ImGui::SetTooltip("Align to Pivot: every frame drawn with its pivot on one point");
 
     ImGui::Spacing();
     ImGui::Spacing();

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace quelvo
 {
@@ -245,6 +246,20 @@ void Canvas::showFrame(const FrameRect& frame)
         useZoom(zoomLevel);
 }
 
+void Canvas::showMarks(ShownMarks marks)
+{
+    if (marks == mMarks)
+        return;
+    touch();
+    mMarks = std::move(marks);
+    // The boxes' names use the labels' font, read once.
+    if (!mMarks.boxes.empty() && !mLabelFontTried)
+    {
+        mLabelFontTried = true;
+        mLabelFont.loadFromFile(scLabelFont);
+    }
+}
+
 sf::Vector2f Canvas::getCellOrigin() const
 {
     return {std::floor(static_cast<float>(mFrame.source.width) * 0.5f),
@@ -293,13 +308,34 @@ void Canvas::draw(sf::RenderTarget& target, sf::RenderStates states) const
     canvas.setViewport(viewport);
     target.setView(canvas);
     drawCell(target, states);
+    if (mOptions.boxes)
+        drawMarks(target, viewport);
+}
+
+void Canvas::drawMarks(sf::RenderTarget& target, const sf::FloatRect& viewport) const
+{
+    // In the canvas's own pixels, so that lines and names keep their size
+    // at any zoom.
+    sf::View pixels(
+        sf::FloatRect(0.f, 0.f, static_cast<float>(scWidth), static_cast<float>(scHeight)));
+    pixels.setViewport(viewport);
+    target.setView(pixels);
+    const float scale = static_cast<float>(scWidth) / mView.getSize().x;
+    const sf::Vector2f corner = mView.getCenter() - mView.getSize() * 0.5f;
+    const sf::Vector2f topLeft = mOptions.alignToPivot && mMarks.alignedTopLeft
+                                     ? *mMarks.alignedTopLeft
+                                     : centredTopLeft(mFrame);
+    drawFrameMarks(target, mMarks, (topLeft - corner) * scale, scale, mLabelFont);
 }
 
 void Canvas::drawCell(sf::RenderTarget& target, sf::RenderStates states) const
 {
     // The whole frame, its centre (rounded down) on the canvas centre; for a
-    // grid cell, the cell itself.
-    const sf::Vector2f topLeft = centredTopLeft(mFrame);
+    // grid cell, the cell itself. Aligned to its pivot, it moves, and its
+    // grid and outline with it.
+    const sf::Vector2f topLeft = mOptions.alignToPivot && mMarks.alignedTopLeft
+                                     ? *mMarks.alignedTopLeft
+                                     : centredTopLeft(mFrame);
     const sf::FloatRect area(topLeft.x, topLeft.y, static_cast<float>(mFrame.size.x),
                              static_cast<float>(mFrame.size.y));
     if (mOptions.checkerboard)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "animator/model/StyleFrames.hpp"
+#include "animator/view/FrameMarks.hpp"
 #include "animator/view/ViewGeometry.hpp"
 #include "animator/view/ViewOptions.hpp"
 
@@ -117,6 +118,11 @@ public:
     /// the canvas centre; a grid cell shows exactly as showCell shows it.
     void showFrame(const FrameRect& frame);
 
+    /// The shown frame's pivot and boxes, drawn over it while the Boxes
+    /// option is on, and where it goes while Align to Pivot is on (see
+    /// FrameMarks).
+    void showMarks(ShownMarks marks);
+
     /// Shows `overview` (which must outlive its use here) in place of the
     /// cell, or the cell again for null. Called every step: a new revision of
     /// the overview is a change of the picture.
@@ -141,6 +147,7 @@ private:
     void layoutPoses();
     void drawCell(sf::RenderTarget& target, sf::RenderStates states) const;
     void drawPoses(sf::RenderTarget& target, sf::RenderStates states) const;
+    void drawMarks(sf::RenderTarget& target, const sf::FloatRect& viewport) const;
 
     sf::View mView;
     // The zoom asked for, and the one in use: the same, unless the shown cell
@@ -161,6 +168,7 @@ private:
     // is what the flips mirror in place, the grid and outline cover and the
     // zoom range measures.
     FrameRect mFrame;
+    ShownMarks mMarks;
     bool mSheetGiven = false;
     const SheetOverview* mOverview = nullptr;
     std::uint64_t mOverviewRevision = 0;

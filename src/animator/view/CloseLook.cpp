@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <climits>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace quelvo
@@ -85,6 +86,12 @@ void CloseLook::apply(ViewCommand command)
     case ViewCommand::ToggleAllPoses:
         setAllPoses(!options.allPoses);
         return;
+    case ViewCommand::ToggleBoxes:
+        options.boxes = !options.boxes;
+        break;
+    case ViewCommand::ToggleAlignToPivot:
+        options.alignToPivot = !options.alignToPivot;
+        break;
     case ViewCommand::None:
         return;
     }
@@ -194,6 +201,7 @@ void CloseLook::show(bool sheetOpen)
     const sf::Vector2u sheetSize = mCanvas.getSheetSize();
     if (!sheetOpen)
     {
+        mCanvas.showMarks({});
         mCanvas.showCell({});
         mCanvas.showOnion({}, {});
         mCanvas.showPoses({}, -1);
@@ -212,6 +220,14 @@ void CloseLook::show(bool sheetOpen)
         next = entryFrame(*style, *pose, around.next, sheetSize);
     }
     mCanvas.showOnion(previous, next);
+
+    const ViewOptions& options = mCanvas.getOptions();
+    ShownMarks marks;
+    if ((options.boxes || options.alignToPivot) && style && pose && pose->playable())
+        marks = shownMarks(*style, *pose, static_cast<std::size_t>(std::max(mAnimation.frame(), 0)),
+                           sheetSize, options.flipHorizontal, options.flipVertical,
+                           options.alignToPivot);
+    mCanvas.showMarks(std::move(marks));
 
     std::vector<Canvas::PoseTile> tiles;
     if (mCanvas.getOptions().allPoses && style)

@@ -35,6 +35,8 @@ ViewCommand commandForKey(sf::Keyboard::Key key, bool control, bool alt, bool sy
         return ViewCommand::ToggleAllPoses;
     case sf::Keyboard::C:
         return ViewCommand::ToggleCheckerboard;
+    case sf::Keyboard::B:
+        return ViewCommand::ToggleBoxes;
     default:
         return ViewCommand::None;
     }
@@ -70,6 +72,9 @@ const char* keysOf(ViewCommand command)
         return "A";
     case ViewCommand::ToggleCheckerboard:
         return "C";
+    case ViewCommand::ToggleBoxes:
+        return "B";
+    case ViewCommand::ToggleAlignToPivot:
     case ViewCommand::None:
         break;
     }

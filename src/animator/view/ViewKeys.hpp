@@ -22,6 +22,9 @@ enum class ViewCommand
     ToggleFlipHorizontal,
     ToggleAllPoses,
     ToggleCheckerboard,
+    ToggleBoxes,
+    /// No key: the panel's box alone.
+    ToggleAlignToPivot,
 };
 
 /// The command of `key` pressed alone; a key held with Control, Alt or the

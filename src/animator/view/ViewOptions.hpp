@@ -22,13 +22,18 @@ struct ViewOptions
     int onionOpacity = 30;
     /// Every pose of the style at once, instead of the selected one.
     bool allPoses = false;
+    /// The frame's pivot as a cross and its named boxes as outlines.
+    bool boxes = false;
+    /// Every frame placed so that its pivot stays on one point.
+    bool alignToPivot = false;
 
     bool operator==(const ViewOptions& other) const
     {
         return checkerboard == other.checkerboard && flipHorizontal == other.flipHorizontal &&
                flipVertical == other.flipVertical && pixelGrid == other.pixelGrid &&
                onionSkin == other.onionSkin && onionOpacity == other.onionOpacity &&
-               allPoses == other.allPoses;
+               allPoses == other.allPoses && boxes == other.boxes &&
+               alignToPivot == other.alignToPivot;
     }
     bool operator!=(const ViewOptions& other) const { return !(*this == other); }
 };

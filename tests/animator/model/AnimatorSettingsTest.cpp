@@ -21,7 +21,8 @@ TEST(AnimatorSettings, DefaultsFillOnlyWhatIsMissing)
         "filterText": "", "frameSpeed": 6, "selectedFile": 0, "selectedPose": 7,
         "selectedStyle": 0, "skipLogos": false, "zoomLevel": 2, "selectedFileName": "",
         "selectedStyleName": "", "selectedPoseName": "",
-        "checkerboard": false, "flipHorizontal": false, "flipVertical": false, "pixelGrid": false, "onionSkin": false, "onionOpacity": 30, "allPoses": false, "playbackSpeed": 100})"));
+        "checkerboard": false, "flipHorizontal": false, "flipVertical": false, "pixelGrid": false, "onionSkin": false, "onionOpacity": 30, "allPoses": false, "playbackSpeed": 100,
+        "boxes": false, "alignToPivot": false, "exportScale": 1})"));
 
     const AnimatorSettings read = AnimatorSettings::read(config);
     EXPECT_EQ(read.filePath, "mine");

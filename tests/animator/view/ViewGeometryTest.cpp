@@ -109,7 +109,8 @@ TEST(ViewKeys, EachKeyAloneGivesItsCommand)
                                            {K::H, ViewCommand::ToggleFlipHorizontal},
                                            {K::A, ViewCommand::ToggleAllPoses},
                                            {K::C, ViewCommand::ToggleCheckerboard},
-                                           {K::B, ViewCommand::None},
+                                           {K::B, ViewCommand::ToggleBoxes},
+                                           {K::Z, ViewCommand::None},
                                            {K::Escape, ViewCommand::None},
                                            {K::Unknown, ViewCommand::None}})
     {
