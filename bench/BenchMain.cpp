@@ -314,7 +314,7 @@ void printTable(const std::vector<Row>& rows, const Repetitions& reps, const std
     std::vector<std::vector<std::string>> cells;
     for (const Row& row : rows)
         cells.push_back({row.what, row.measured, row.floor, format("%.2f", row.ratio),
-                         format("<= %.2f", row.goal), row.ratio <= row.goal ? "yes" : "NO"});
+                         format("<= %.2f", row.goal), row.ratio <= row.goal ? "met" : "not met"});
     printTextTable({"case", "measured", "floor", "ratio", "goal", "met"},
                    {false, true, true, true, false, false}, cells);
 }

@@ -137,6 +137,7 @@ int runPacing(const std::string& tree, const char* argv0, const std::string& loo
             runFor(1.0);
 
             int frames = 0;
+            int wakes = 0;
             int moves = 0;
             int answered = 0;
             std::vector<double> waits;
@@ -155,6 +156,7 @@ int runPacing(const std::string& tree, const char* argv0, const std::string& loo
                     sentAt = wall.getElapsedTime();
                 }
                 const Application::Iteration iteration = iterate();
+                ++wakes;
                 frames += iteration.drew ? 1 : 0;
                 // The first iteration that runs a step after the move takes it in.
                 if (sentAt && iteration.steps > 0)
@@ -165,8 +167,8 @@ int runPacing(const std::string& tree, const char* argv0, const std::string& loo
                 }
             }
             const double wallSeconds = static_cast<double>(wall.getElapsedTime().asSeconds());
-            std::printf("frames %.3f\ncpu %.5f\n", frames / wallSeconds,
-                        (cpuSeconds() - cpuBefore) / wallSeconds);
+            std::printf("frames %.3f\ncpu %.5f\nwakes %.3f\n", frames / wallSeconds,
+                        (cpuSeconds() - cpuBefore) / wallSeconds, wakes / wallSeconds);
             if (mode == "input")
                 std::printf("answered %d\nmoves %d\nwait %.6f\nlongest %.6f\n", answered, moves,
                             median(waits), *std::max_element(waits.begin(), waits.end()));
@@ -189,6 +191,7 @@ PacingFigures figuresOf(const std::string& output)
     };
     PacingFigures figures;
     figures.frames = first("frames");
+    figures.wakes = first("wakes");
     figures.cpu = first("cpu");
     figures.moves = first("moves");
     figures.answered = first("answered");
@@ -243,22 +246,30 @@ void printPacingTable(const PacingResults& results, double seconds)
     const PacingFigures& oldInput = results.unpaced.at("input");
     const auto share = [](const PacingFigures& figures)
     { return printed("%.0f", figures.answered) + " of " + printed("%.0f", figures.moves); };
+    const PacingFigures& oldPaused = results.unpaced.at("paused");
+    const PacingFigures& oldPlaying = results.unpaced.at("playing");
+    // Two steps: the step the move arrives in may have just begun.
+    constexpr double scLongestAnswer = 2.0 / 60.0;
     const std::vector<Line> lines = {
-        {"paused, no input: frames drawn", perSecond(paused.frames),
-         perSecond(results.unpaced.at("paused").frames), "<= 1/s", paused.frames <= 1.0},
-        {"paused, no input: processor time", percent(paused.cpu),
-         percent(results.unpaced.at("paused").cpu), "< 1 %", paused.cpu < 0.01},
+        {"paused, no input: frames drawn", perSecond(paused.frames), perSecond(oldPaused.frames),
+         "<= 1/s", paused.frames <= 1.0},
+        {"paused, no input: processor time", percent(paused.cpu), percent(oldPaused.cpu),
+         "<= 0.3 %", paused.cpu <= 0.003},
+        // The disk is looked at ten times a second; nothing else is due.
+        {"paused, no input: wake-ups", perSecond(paused.wakes), perSecond(oldPaused.wakes),
+         "<= 11/s", paused.wakes <= 11.0},
         {"playing at 12 frames/s: frames drawn", perSecond(playing.frames),
-         perSecond(results.unpaced.at("playing").frames), "<= 15/s", playing.frames <= 15.0},
-        {"playing at 12 frames/s: processor time", percent(playing.cpu),
-         percent(results.unpaced.at("playing").cpu), "-", true},
+         perSecond(oldPlaying.frames), "<= 15/s", playing.frames <= 15.0},
+        {"playing at 12 frames/s: processor time", percent(playing.cpu), percent(oldPlaying.cpu),
+         "< unpaced", playing.cpu < oldPlaying.cpu},
         {"pointer over the panel, 20 moves/s: frames drawn", perSecond(input.frames),
-         perSecond(oldInput.frames), "-", true},
+         perSecond(oldInput.frames), "< unpaced", input.frames < oldInput.frames},
         {"  moves whose first step drew a frame", share(input), share(oldInput), "all",
          input.moves > 0 && input.answered == input.moves},
         {"  move to that frame, median / longest",
          millis(input.wait) + " / " + millis(input.longest),
-         millis(oldInput.wait) + " / " + millis(oldInput.longest), "-", true},
+         millis(oldInput.wait) + " / " + millis(oldInput.longest), "longest <= 33 ms",
+         input.longest <= scLongestAnswer},
     };
     std::cout << "\nDrawing and processor time of the animator, " << printed("%.0f", seconds)
               << " s per case, per second of wall time (the X server's share not included).\n"
@@ -266,8 +277,8 @@ void printPacingTable(const PacingResults& results, double seconds)
                  "iteration, no sleep.\n\n";
     std::vector<std::vector<std::string>> rows;
     for (const Line& line : lines)
-        rows.push_back({line.what, line.program, line.unpaced, line.goal,
-                        line.goal == "-" ? "" : (line.met ? "yes" : "NO")});
+        rows.push_back(
+            {line.what, line.program, line.unpaced, line.goal, line.met ? "met" : "not met"});
     printTextTable({"case", "program", "unpaced", "goal", "met"}, {false, true, true, false, false},
                    rows);
 }

@@ -12,6 +12,7 @@ class TempTree;
 struct PacingFigures
 {
     double frames = 0.0;
+    double wakes = 0.0;
     double cpu = 0.0;
     double moves = 0.0;
     double answered = 0.0;
@@ -38,7 +39,8 @@ void printPacingTable(const PacingResults& results, double seconds);
 /// loop; "unpaced" runs the loop the program had before it drew only on change: the steps due,
 /// then one frame every iteration, no sleep. `mode` "paused" clicks Pause and sends nothing
 /// more, "playing" lets the pose play, "input" moves the pointer over the panel 20 times a
-/// second. Prints "frames <frames per second>", "cpu <share of one core>", and for "input"
+/// second. Prints "frames <frames per second>", "cpu <share of one core>", "wakes <loop
+/// iterations per second>" (each one a wake-up from the loop's sleep), and for "input"
 /// "moves <moves sent>", "answered <moves whose first step drew a frame>", and "wait" and
 /// "longest", the median and longest seconds from a move to the end of that step's iteration.
 /// Returns the exit status.

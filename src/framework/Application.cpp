@@ -10,6 +10,7 @@
 #include <SFML/Window/WindowStyle.hpp>
 #include <physfs.h>
 
+#include <algorithm>
 #include <exception>
 #include <iostream>
 
@@ -26,6 +27,11 @@ Application::Application(const std::string& title, int width, int height,
     mContext.window.setKeyRepeatEnabled(false);
     mContext.window.setVerticalSyncEnabled(true);
     mExposeWatch = std::make_unique<ExposeWatch>(mContext.window.getSystemHandle());
+    // The window's context is current after its creation: the wait finds the
+    // window's own connection through it.
+    mContext.window.setActive(true);
+    mInputWait = std::make_unique<InputWait>();
+    mInputWait->watch(mExposeWatch->descriptor());
 
     sf::Image icon;
     if (icon.loadFromFile("textures/icon.png"))
@@ -47,19 +53,43 @@ void Application::run(const sf::Time& timePerFrame, const std::string& initialSt
 
 Application::Iteration Application::iterate(sf::Clock& clock, const sf::Time& timePerFrame)
 {
-    // Sleeping, not spinning, until the next step is due: with nothing to
-    // draw, an idle preview costs next to nothing, and without vertical sync
-    // no more frames are drawn than steps run. Sleeping first lets the frame
-    // follow the step that asked for it at once.
-    const sf::Time untilNextStep = timePerFrame - mAccumulated - clock.getElapsedTime();
-    if (untilNextStep > sf::Time::Zero)
-        sf::sleep(untilNextStep);
+    // Sleeping, not spinning, until the next step is due: without vertical
+    // sync no more frames are drawn than steps run. Sleeping first lets the
+    // frame follow the step that asked for it at once. While the coming steps
+    // may pass quietly, the sleep lasts until the last of them is due, and
+    // input ends it early.
+    const std::size_t quiet = quietSteps(timePerFrame);
+    const sf::Time untilDue =
+        timePerFrame * static_cast<sf::Int64>(std::max<std::size_t>(quiet, 1)) - mAccumulated -
+        clock.getElapsedTime();
+    bool input = false;
+    if (quiet == 0)
+    {
+        if (untilDue > sf::Time::Zero)
+            sf::sleep(untilDue);
+    }
+    else
+    {
+        input = mInputWait->wait(untilDue);
+    }
     Iteration iteration;
-    iteration.steps = advance(clock.restart(), timePerFrame);
+    iteration.steps = runSteps(clock.restart(), timePerFrame, true);
+    // The steps due before the input arrived passed as they would have; the
+    // input is the next step's, which runs in full.
+    mInputWaiting = mInputWaiting || input;
     iteration.drew = mContext.frames.frameDue(iteration.steps);
     if (iteration.drew)
         render();
     return iteration;
+}
+
+std::size_t Application::quietSteps(const sf::Time& timePerFrame) const
+{
+    // Without a view of the window's input, every step must look for it.
+    if (mInputWaiting || !mInputWait || !mInputWait->canSeeInput() ||
+        mContext.frames.pendingFrames() > 0 || mContext.wantsSteps())
+        return 0;
+    return mStateStack.quietSteps(timePerFrame);
 }
 
 void Application::start(const std::string& initialState)
@@ -70,13 +100,27 @@ void Application::start(const std::string& initialState)
 
 std::size_t Application::advance(const sf::Time& elapsed, const sf::Time& timePerFrame)
 {
+    return runSteps(elapsed, timePerFrame, false);
+}
+
+std::size_t Application::runSteps(const sf::Time& elapsed, const sf::Time& timePerFrame,
+                                  bool mayBeQuiet)
+{
     std::size_t steps = 0;
     mAccumulated += elapsed;
     while (mAccumulated >= timePerFrame)
     {
         mAccumulated -= timePerFrame;
-        processInput();
-        update(timePerFrame);
+        if (mayBeQuiet && quietSteps(timePerFrame) > 0)
+        {
+            mContext.quietStep(timePerFrame);
+            mStateStack.updateQuiet(timePerFrame);
+        }
+        else
+        {
+            processInput();
+            update(timePerFrame);
+        }
         ++steps;
         if (mStateStack.isEmpty())
             mContext.window.close();
@@ -86,6 +130,7 @@ std::size_t Application::advance(const sf::Time& elapsed, const sf::Time& timePe
 
 void Application::processInput()
 {
+    mInputWaiting = false;
     sf::Event event;
     while (mContext.window.pollEvent(event))
     {
@@ -93,6 +138,8 @@ void Application::processInput()
         mContext.handleEvent(event);
         mStateStack.handleEvent(event);
     }
+    if (mInputWait)
+        mInputWait->eventsRead();
     if (mExposeWatch && mExposeWatch->takeExposed())
         mContext.frames.noteExposed();
 }

@@ -2,6 +2,7 @@
 
 #include "framework/Context.hpp"
 #include "framework/ExposeWatch.hpp"
+#include "framework/InputWait.hpp"
 #include "framework/StateStack.hpp"
 
 #include <SFML/System/Clock.hpp>
@@ -27,9 +28,10 @@ public:
                 unsigned int style);
 
     /// Runs the main loop from `initialState` until the window closes: each
-    /// iteration sleeps until the next step is due, runs as many fixed steps
-    /// of `timePerFrame` as the elapsed time holds, and draws a frame when the
-    /// context's frame pacer says one is due (see iterate).
+    /// iteration sleeps until the next step is due (or, while steps may pass
+    /// quietly, until the last of them is due or input arrives), runs as many
+    /// fixed steps of `timePerFrame` as the elapsed time holds, and draws a
+    /// frame when the context's frame pacer says one is due (see iterate).
     void run(const sf::Time& timePerFrame, const std::string& initialState);
 
     /// What one iteration of the loop did.
@@ -41,7 +43,12 @@ public:
 
     /// One iteration of run()'s loop: a sleep until the next step is due,
     /// the steps the time since `clock` was last restarted holds (restarting
-    /// it), then a frame when the frame pacer says one is due.
+    /// it), then a frame when the frame pacer says one is due. While
+    /// quietSteps() is above zero the sleep lasts until the last quiet step
+    /// is due, and ends early when input may be waiting. Each step due runs
+    /// as a quiet one (the context objects' and states' quiet steps: nothing
+    /// polled, no UI frame) while quietSteps() is above zero and no input
+    /// waits; the input that ended a sleep goes to the next step after it.
     Iteration iterate(sf::Clock& clock, const sf::Time& timePerFrame);
 
     /// Queues `initialState` and empties the time accumulator; the first
@@ -52,8 +59,13 @@ public:
     /// `timePerFrame` it holds, closing the window when the stack empties.
     /// Each step hands the waiting window events to the frame pacer, the
     /// context objects and the states, in that order. Returns the number of
-    /// steps run.
+    /// steps run. (Only iterate() runs quiet steps.)
     std::size_t advance(const sf::Time& elapsed, const sf::Time& timePerFrame);
+
+    /// How many of the coming steps may pass quietly: none while input
+    /// waits, frames are asked for, a context object wants steps, or the
+    /// window's input cannot be watched; else as many as the states allow.
+    std::size_t quietSteps(const sf::Time& timePerFrame) const;
 
     /// Clears the window to black, draws the states bottom first, displays.
     void render();
@@ -62,6 +74,7 @@ public:
     Context& getContext() { return mContext; }
 
 private:
+    std::size_t runSteps(const sf::Time& elapsed, const sf::Time& timePerFrame, bool mayBeQuiet);
     void processInput();
     void update(const sf::Time& dt);
 
@@ -69,6 +82,9 @@ private:
     StateStack mStateStack;
     sf::Time mAccumulated;
     std::unique_ptr<ExposeWatch> mExposeWatch;
+    std::unique_ptr<InputWait> mInputWait;
+    // Input arrived (or may have) and the next step must take it.
+    bool mInputWaiting = false;
 };
 
 /// What a run is given beyond its first state.

@@ -9,6 +9,13 @@ void ContextObject::preUpdate(const sf::Time&) {}
 
 void ContextObject::postUpdate(const sf::Time&) {}
 
+bool ContextObject::wantsSteps() const
+{
+    return false;
+}
+
+void ContextObject::quietStep(const sf::Time&) {}
+
 Context::Context(const std::string& configPath) : config(configPath), window()
 {
     if (!config.loadNote().empty())
@@ -40,6 +47,22 @@ void Context::postUpdate(const sf::Time& dt)
 {
     for (auto& entry : mObjects)
         entry.second->postUpdate(dt);
+}
+
+bool Context::wantsSteps() const
+{
+    for (const auto& entry : mObjects)
+    {
+        if (entry.second->wantsSteps())
+            return true;
+    }
+    return false;
+}
+
+void Context::quietStep(const sf::Time& dt)
+{
+    for (auto& entry : mObjects)
+        entry.second->quietStep(dt);
 }
 
 } // namespace quelvo

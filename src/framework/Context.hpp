@@ -39,6 +39,14 @@ public:
 
     /// Called at the end of every fixed step, after the stack's changes.
     virtual void postUpdate(const sf::Time& dt);
+
+    /// True while the object needs full steps even without input (something
+    /// of its own moves); the default, false, lets the loop run quiet steps.
+    virtual bool wantsSteps() const;
+
+    /// Called for every quiet step: a step without input, without the
+    /// states' full update and without preUpdate and postUpdate.
+    virtual void quietStep(const sf::Time& dt);
 };
 
 /// The services shared by the application and every state: the settings
@@ -75,6 +83,12 @@ public:
 
     /// Calls postUpdate on every attached object.
     void postUpdate(const sf::Time& dt);
+
+    /// True when any attached object wants full steps (see wantsSteps).
+    bool wantsSteps() const;
+
+    /// Calls quietStep on every attached object.
+    void quietStep(const sf::Time& dt);
 
     JsonFileWrapper config;
     sf::RenderWindow window;

@@ -35,6 +35,11 @@ ExposeWatch::~ExposeWatch()
         XCloseDisplay(asDisplay(mDisplay));
 }
 
+int ExposeWatch::descriptor() const
+{
+    return mDisplay == nullptr ? -1 : ConnectionNumber(asDisplay(mDisplay));
+}
+
 bool ExposeWatch::takeExposed()
 {
     if (mDisplay == nullptr)

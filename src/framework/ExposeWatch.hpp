@@ -26,6 +26,10 @@ public:
     /// window was uncovered since the last call.
     bool takeExposed();
 
+    /// The descriptor of the watch's connection, readable when a notice
+    /// arrives; -1 when not connected.
+    int descriptor() const;
+
     /// True when the watch is connected.
     bool isWatching() const { return mDisplay != nullptr; }
 

@@ -14,9 +14,11 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include <algorithm>
 #include <array>
 #include <cfloat>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -372,6 +374,22 @@ bool wantsInput(const sf::Event& event)
     default:
         return false;
     }
+}
+
+bool needsFrames()
+{
+    const Backend* const bound = backend();
+    if (bound == nullptr)
+        return false;
+    if (bound->mInput.waiting() > 0)
+        return true;
+    const ImGuiIO& io = ImGui::GetIO();
+    const ImGuiContext& g = *ImGui::GetCurrentContext();
+    const auto held = [](const auto& states)
+    { return std::any_of(std::begin(states), std::end(states), [](bool down) { return down; }); };
+    return held(io.KeysDown) || held(io.MouseDown) || io.WantTextInput || g.ActiveId != 0 ||
+           g.NavWindowingTarget != nullptr || g.SettingsDirtyTimer > 0.f ||
+           ImGui::IsPopupOpen(nullptr, ImGuiPopupFlags_AnyPopupId | ImGuiPopupFlags_AnyPopupLevel);
 }
 
 } // namespace quelvo::imguiSfml

@@ -57,4 +57,10 @@ void updateFontTexture();
 /// context is current (tools drive the screens without a UI). Unlike the rest, callable with
 /// the binding not initialised.
 bool wantsInput(const sf::Event& event);
+
+/// Whether the UI needs frames although no new input arrives: input still waiting for a frame,
+/// a key or mouse button held (the UI repeats and drags on its own), a widget active, a text
+/// field edited (its cursor blinks), a popup open, or a window layout waiting to be saved.
+/// False when no ImGui context is current.
+bool needsFrames();
 } // namespace quelvo::imguiSfml

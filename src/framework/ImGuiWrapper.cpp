@@ -147,9 +147,20 @@ void ImGuiWrapper::postUpdate(const sf::Time&)
         mFrames->requestFrames();
 }
 
+bool ImGuiWrapper::wantsSteps() const
+{
+    return imguiSfml::needsFrames();
+}
+
+void ImGuiWrapper::quietStep(const sf::Time& dt)
+{
+    mQuietTime += dt;
+}
+
 void ImGuiWrapper::openFrame(const sf::Time& dt)
 {
-    imguiSfml::update(dt);
+    imguiSfml::update(dt + mQuietTime);
+    mQuietTime = sf::Time::Zero;
 }
 
 void ImGuiWrapper::readConfig()

@@ -5,6 +5,8 @@
 #include "framework/ImGuiPictureChange.hpp"
 #include "framework/JsonFileWrapper.hpp"
 
+#include <SFML/System/Time.hpp>
+
 #include <string>
 
 namespace sf
@@ -49,6 +51,14 @@ public:
     void preUpdate(const sf::Time& dt) override;
     void postUpdate(const sf::Time& dt) override;
 
+    /// True while the UI needs frames of its own (see imguiSfml::needsFrames).
+    bool wantsSteps() const override;
+
+    /// The UI opens no frame in a quiet step; its clock takes the step's time
+    /// with the next frame, so timings it keeps (double clicks, saving the
+    /// window layout) see the time that passed.
+    void quietStep(const sf::Time& dt) override;
+
 private:
     /// The one place a UI frame opens; postUpdate is the one place it ends.
     void openFrame(const sf::Time& dt);
@@ -60,6 +70,7 @@ private:
     std::string mIniFilename;
     FramePacer* mFrames;
     ImGuiPictureChange mPictureChange;
+    sf::Time mQuietTime;
 };
 
 } // namespace quelvo

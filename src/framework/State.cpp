@@ -16,6 +16,16 @@ bool State::handleEvent(const sf::Event& event)
     return false;
 }
 
+std::size_t State::quietSteps(const sf::Time&) const
+{
+    return 0;
+}
+
+bool State::updateQuiet(const sf::Time&)
+{
+    return false;
+}
+
 void State::requestStackPush(std::string stateName)
 {
     mStack->pushState(stateName);

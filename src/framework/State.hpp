@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 namespace sf
@@ -33,6 +34,18 @@ public:
 
     /// Draws the state; every state on the stack draws, bottom first.
     virtual void draw() = 0;
+
+    /// How many of the coming steps, from the next one on, may run as quiet
+    /// steps (updateQuiet) while no input arrives: 0 when the next step
+    /// needs a full update. The default is 0: a state that keeps nothing of
+    /// the kind is always updated in full.
+    virtual std::size_t quietSteps(const sf::Time& dt) const;
+
+    /// Advances one fixed step in which no input arrived and no UI frame is
+    /// open, changing what update would have changed in such a step; true
+    /// lets the state below run its quiet step too. Called only within the
+    /// count quietSteps gave.
+    virtual bool updateQuiet(const sf::Time& dt);
 
     /// Called right after the state has been pushed.
     virtual void onStart() {}

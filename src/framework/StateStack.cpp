@@ -1,5 +1,6 @@
 #include "framework/StateStack.hpp"
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace quelvo
@@ -43,6 +44,25 @@ void StateStack::update(const sf::Time& dt)
             break;
     }
     applyPendingChanges();
+}
+
+std::size_t StateStack::quietSteps(const sf::Time& dt) const
+{
+    if (mStack.empty() || !mPendingList.empty())
+        return 0;
+    std::size_t steps = mStack.front()->quietSteps(dt);
+    for (const auto& state : mStack)
+        steps = std::min(steps, state->quietSteps(dt));
+    return steps;
+}
+
+void StateStack::updateQuiet(const sf::Time& dt)
+{
+    for (auto it = mStack.rbegin(); it != mStack.rend(); ++it)
+    {
+        if (!(*it)->updateQuiet(dt))
+            break;
+    }
 }
 
 void StateStack::draw()

@@ -61,6 +61,14 @@ public:
     /// Draws every state, bottom first.
     void draw();
 
+    /// How many of the coming steps may run as quiet steps: the fewest any
+    /// state allows, and 0 while the stack is empty or a change waits.
+    std::size_t quietSteps(const sf::Time& dt) const;
+
+    /// Runs one quiet step of the states from the top down, until one
+    /// returns false. Called only within the count quietSteps gave.
+    void updateQuiet(const sf::Time& dt);
+
     /// Queues a Push of the state registered as `stateName`.
     void pushState(const std::string& stateName);
 

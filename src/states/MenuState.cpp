@@ -136,12 +136,9 @@ bool MenuState::update(const sf::Time& dt)
     if (mCanvasChanged)
         getContext().frames.requestFrames();
     mPanel.update();
-    mSession.update(dt);
-    updateAnim(dt);
-    updateAnimFrame(false);
-    showOverview();
-    mCanvasChanged = mCanvas.revision() != mShownRevision;
-    mShownRevision = mCanvas.revision();
+    advanceTime(dt);
+    mSeenSessionChanges = mSession.changes();
+    mSeenPaused = mAnimation.isPaused();
     if (mEditor.closeAnswered())
         requestStackClear();
 
@@ -155,6 +152,33 @@ bool MenuState::update(const sf::Time& dt)
         mTitle = title;
     }
     return false;
+}
+
+std::size_t MenuState::quietSteps(const sf::Time& dt) const
+{
+    if (mCanvasChanged || mSession.isBusy() || mSession.changes() != mSeenSessionChanges ||
+        mAnimation.isPaused() != mSeenPaused || mEditor.closeAnswered())
+        return 0;
+    // A playing pose's next frame may fall in any step.
+    if (!mSession.fileName().empty() && !mAnimation.isPaused())
+        return 1;
+    return mSession.stepsUntilLook(dt);
+}
+
+bool MenuState::updateQuiet(const sf::Time& dt)
+{
+    advanceTime(dt);
+    return false;
+}
+
+void MenuState::advanceTime(const sf::Time& dt)
+{
+    mSession.update(dt);
+    updateAnim(dt);
+    updateAnimFrame(false);
+    showOverview();
+    mCanvasChanged = mCanvas.revision() != mShownRevision;
+    mShownRevision = mCanvas.revision();
 }
 
 void MenuState::draw()

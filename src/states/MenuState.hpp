@@ -48,6 +48,16 @@ public:
     /// The canvas, then the UI.
     void draw() override;
 
+    /// None while anything new waits for the panel (a changed canvas, a sheet
+    /// being opened, news from the disk, a pose that started or stopped); one
+    /// at a time while a pose plays; else the steps up to and including the
+    /// next look at the disk.
+    std::size_t quietSteps(const sf::Time& dt) const override;
+
+    /// A step as update runs it, without the panel: the disk, the animation
+    /// and the canvas.
+    bool updateQuiet(const sf::Time& dt) override;
+
     /// Opens the sheet `name` of the mounted folder, as a pick in the file
     /// list does: false when it cannot be opened at all; an image that does
     /// not decode keeps the previous one. Restarts the animation once the
@@ -73,6 +83,7 @@ private:
     void updateAnim(const sf::Time& dt);
     void updateAnimFrame(bool reset);
     void showOverview();
+    void advanceTime(const sf::Time& dt);
 
     Canvas mCanvas;
     SheetBrowser mBrowser;
@@ -88,6 +99,10 @@ private:
     std::uint64_t mShownRevision = std::numeric_limits<std::uint64_t>::max();
     /// The canvas changed in the last step and waits to be drawn.
     bool mCanvasChanged = false;
+    /// What the panel showed after its last step: the session's news and
+    /// whether the pose was paused.
+    std::uint64_t mSeenSessionChanges = 0;
+    bool mSeenPaused = false;
 };
 
 } // namespace quelvo

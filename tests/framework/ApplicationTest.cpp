@@ -2,6 +2,8 @@
 #include "support/TestSupport.hpp"
 
 #include <SFML/Graphics/RectangleShape.hpp>
+#include <SFML/Window/Event.hpp>
+#include <X11/Xlib.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -56,8 +58,52 @@ public:
     void draw() override {}
 };
 
+// A state that lets `allowed` steps at a time pass quietly.
+struct Quiet
+{
+    std::size_t allowed = 0;
+    int full = 0;
+    int quiet = 0;
+    sf::Time quietTime;
+    int moves = 0;
+    // The full and quiet steps counted when the pointer's move arrived.
+    int fullAtMove = -1;
+    int quietAtMove = -1;
+};
+
+Quiet gQuiet;
+
+class QuietState : public State
+{
+public:
+    QuietState(StateStack& stack, Context& context) : State(stack, context) {}
+    bool handleEvent(const sf::Event& event) override
+    {
+        if (event.type == sf::Event::MouseMoved && gQuiet.moves++ == 0)
+        {
+            gQuiet.fullAtMove = gQuiet.full;
+            gQuiet.quietAtMove = gQuiet.quiet;
+        }
+        return false;
+    }
+    bool update(const sf::Time&) override
+    {
+        ++gQuiet.full;
+        return false;
+    }
+    std::size_t quietSteps(const sf::Time&) const override { return gQuiet.allowed; }
+    bool updateQuiet(const sf::Time& dt) override
+    {
+        ++gQuiet.quiet;
+        gQuiet.quietTime += dt;
+        return false;
+    }
+    void draw() override {}
+};
+
 const bool gRegistered = []
 {
+    StateStack::registerState<QuietState>("QuietState");
     StateStack::registerState<CountingState>("CountingState");
     StateStack::registerState<ThrowingState>("ThrowingState");
     return true;
@@ -96,6 +142,41 @@ TEST_F(ApplicationTest, StepsFollowTheAccumulatedTime)
     app.render();
     app.render();
     EXPECT_EQ(gCounts.draws, 2) << "a frame is drawn without any step";
+}
+
+TEST_F(ApplicationTest, InputEndsAQuietStretchAndGoesToTheNextFullStep)
+{
+    gQuiet = Quiet();
+    gQuiet.allowed = 2;
+    Application app("Murvane", 320, 240, "config.json", 5);
+    sf::RenderWindow& window = app.getContext().window;
+    app.start("QuietState");
+    sf::Clock clock;
+    // The window's first frames and its own events take full steps; then,
+    // with no input, steps pass quietly, each with the fixed step.
+    for (int i = 0; i < 200 && gQuiet.quiet < 6; ++i)
+        app.iterate(clock, scStep);
+    ASSERT_GE(gQuiet.quiet, 6);
+    EXPECT_EQ(gQuiet.quietTime, scStep * static_cast<sf::Int64>(gQuiet.quiet));
+    EXPECT_EQ(app.quietSteps(scStep), 2u);
+
+    // A stretch of ten minutes: only input can end it soon.
+    gQuiet.allowed = 36000;
+    Display* display = XOpenDisplay(nullptr);
+    ASSERT_NE(display, nullptr);
+    XWarpPointer(display, None, static_cast<::Window>(window.getSystemHandle()), 0, 0, 0, 0, 40,
+                 30);
+    XSync(display, False);
+    const int quietBefore = gQuiet.quiet;
+    std::size_t steps = 0;
+    for (int i = 0; i < 10 && gQuiet.moves == 0; ++i)
+        steps += app.iterate(clock, scStep).steps;
+    XCloseDisplay(display);
+    ASSERT_EQ(gQuiet.moves, 1) << "the move reached the state";
+    EXPECT_LT(steps, 60u) << "the wait ended at the input, not at the stretch's end";
+    // The steps due before it stayed quiet; the move came in a full step.
+    EXPECT_LE(gQuiet.quietAtMove - quietBefore, 2);
+    EXPECT_EQ(app.quietSteps(scStep), 0u) << "frames are due after input";
 }
 
 TEST_F(ApplicationTest, EmptyStackClosesTheWindowAndStopsStepping)

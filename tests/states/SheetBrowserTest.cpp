@@ -1,4 +1,5 @@
 #include "MenuStateFixture.hpp"
+#include "reliability/ReliabilitySupport.hpp"
 
 #include <cstdlib>
 
@@ -121,7 +122,7 @@ TEST_F(MenuStateTest, UndecodableFileKeepsThePreviousImageAndRestarts)
     EXPECT_FALSE(screen.openFile());
 }
 
-TEST_F(MenuStateTest, ImageTooLargeForTheGraphicsCardIsRefused)
+TEST_F(MenuStateTest, ImageWiderThanTheLargestTextureOpensInTiles)
 {
     const unsigned int side = sf::Texture::getMaximumSize() + 1;
     sf::Image wide;
@@ -134,6 +135,17 @@ TEST_F(MenuStateTest, ImageTooLargeForTheGraphicsCardIsRefused)
     testing::internal::CaptureStderr();
     EXPECT_TRUE(screen.openFile());
     const std::string errors = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(screen.sheetSize(), sf::Vector2u(64, 32));
-    EXPECT_NE(errors.find("wide.png"), std::string::npos) << errors;
+    EXPECT_EQ(screen.sheetSize(), sf::Vector2u(side, 1));
+    EXPECT_EQ(errors.find("wide.png"), std::string::npos) << errors;
+
+    // More pixels than the largest texture holds stays refused, from its header.
+    dir.write("sheets/big.bmp", quelvo::test::bmpHeader(static_cast<std::int32_t>(side),
+                                                        static_cast<std::int32_t>(side - 1), 32));
+    ASSERT_TRUE(screen.buildFileList());
+    screen.fileName() = "big.bmp";
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(screen.openFile());
+    const std::string refused = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(screen.sheetSize(), sf::Vector2u(side, 1));
+    EXPECT_NE(refused.find("a sheet may hold"), std::string::npos) << refused;
 }

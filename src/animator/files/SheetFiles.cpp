@@ -46,10 +46,12 @@ std::vector<std::string> sheetNames(std::vector<std::string> names)
 
 std::string headerRefusal(const Header& header, std::uint64_t maxTextureSide)
 {
-    if (magnitude(header.width) > maxTextureSide || magnitude(header.height) > maxTextureSide)
+    // The sheet is held in tiles, so no side is bound by the card; its pixels
+    // are bound to what the largest texture would hold, in memory as before.
+    if (magnitude(header.width) * magnitude(header.height) > maxTextureSide * maxTextureSide)
     {
-        return "is " + sizeText(header) + ", larger than the graphics card's " +
-               std::to_string(maxTextureSide) + " x " + std::to_string(maxTextureSide);
+        return "is " + sizeText(header) + ", more than the " + std::to_string(maxTextureSide) +
+               " x " + std::to_string(maxTextureSide) + " a sheet may hold";
     }
     return "";
 }

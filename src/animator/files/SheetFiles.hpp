@@ -24,8 +24,9 @@ struct Header
     std::int64_t height;
 };
 
-/// Why an image of `header` cannot become a texture of at most
-/// `maxTextureSide` pixels a side, or an empty text when it can.
+/// Why an image of `header` cannot become a sheet: it has more pixels than
+/// a texture of `maxTextureSide` pixels a side holds (any side may be longer:
+/// a sheet is held in tiles); or an empty text when it can.
 std::string headerRefusal(const Header& header, std::uint64_t maxTextureSide);
 
 /// The most bytes worth reading for an image of `header`: what its pixels

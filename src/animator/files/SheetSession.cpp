@@ -41,9 +41,9 @@ SheetSession::SheetSession(SheetBrowser& browser, Canvas& canvas, Animation& ani
                            std::string layoutsPath)
     : mBrowser(browser), mCanvas(canvas), mAnimation(animation),
       mLayoutsPath(std::move(layoutsPath)), mDecoder(), mDecodingReload(false), mUploading(),
-      mUploadingReload(false), mUploadedRows(0), mUploadTexture(), mSheetMounted(false),
-      mFileName(), mStatus(), mNow(), mNextLook(), mSheetWatch(), mFolderWatch(),
-      mLayoutsWatch(stampOf(mLayoutsPath)), mDescriptionWatch()
+      mUploadingReload(false), mUploadTexture(), mSheetMounted(false), mFileName(), mStatus(),
+      mNow(), mNextLook(), mSheetWatch(), mFolderWatch(), mLayoutsWatch(stampOf(mLayoutsPath)),
+      mDescriptionWatch()
 {
 }
 
@@ -127,23 +127,23 @@ void SheetSession::decoded(SheetDecoder::Result result)
     mDecodingReload = false;
     if (reload && result.name != mFileName)
         return;
-    if (result.image)
+    if (result.image && result.image->getSize().x > 0 && result.image->getSize().y > 0)
     {
-        const sf::Vector2u size = result.image->getSize();
-        if (mUploadTexture.create(size.x, size.y))
-        {
-            mUploading = std::move(result);
-            mUploadingReload = reload;
-            mUploadedRows = 0;
-            return;
-        }
-        result.image.reset();
+        mUploadTexture.begin(result.image->getSize());
+        mUploading = std::move(result);
+        mUploadingReload = reload;
+        return;
     }
+    failed(result.name, reload);
+}
+
+void SheetSession::failed(const std::string& name, bool reload)
+{
     mStatus.loading.clear();
     if (!reload)
     {
-        warn(result.name + " does not decode");
-        show(result.name);
+        warn(name + " does not decode");
+        show(name);
     }
     else if (mSheetWatch.failed(mNow))
     {
@@ -155,27 +155,26 @@ bool SheetSession::upload(bool whole)
 {
     if (!mUploading.image)
         return false;
-    // About four megabytes a step: a band the graphics driver takes well
-    // within a frame, even a software one.
-    constexpr unsigned int scPixelsPerStep = 1 << 20;
-    const sf::Image& image = *mUploading.image;
-    const sf::Vector2u size = image.getSize();
-    const unsigned int band = std::max(1u, scPixelsPerStep / std::max(1u, size.x));
-    const unsigned int rows =
-        whole ? size.y - mUploadedRows : std::min(band, size.y - mUploadedRows);
-    mUploadTexture.update(image.getPixelsPtr() +
-                              static_cast<std::size_t>(mUploadedRows) * size.x * 4,
-                          size.x, rows, 0, mUploadedRows);
-    mUploadedRows += rows;
-    if (mUploadedRows < size.y)
+    // About four megabytes a step, a tile made and filled: what the graphics
+    // driver takes well within a frame, even a software one.
+    constexpr std::size_t scPixelsPerStep = std::size_t(1) << 20;
+    const SheetTexture::Upload progress = mUploadTexture.upload(
+        *mUploading.image, whole ? static_cast<std::size_t>(-1) : scPixelsPerStep);
+    if (progress == SheetTexture::Upload::Working)
         return false;
 
     const std::string name = mUploading.name;
     const bool reload = mUploadingReload;
+    if (progress == SheetTexture::Upload::Failed)
+    {
+        mUploading = {};
+        failed(name, reload);
+        return false;
+    }
     mSheetImage = std::move(*mUploading.image);
     mUploading = {};
     mCanvas.swapSheet(mUploadTexture);
-    mUploadTexture = sf::Texture();
+    mUploadTexture = SheetTexture();
     mStatus.loading.clear();
     if (reload)
     {
@@ -199,18 +198,42 @@ void SheetSession::show(const std::string& name)
     mDescriptionWatch.reset(stampOf(descriptionPath()));
 }
 
+std::size_t SheetSession::stepsUntilLook(sf::Time dt) const
+{
+    const sf::Int64 step = std::max<sf::Int64>(1, dt.asMicroseconds());
+    const sf::Int64 left = (mNextLook - mNow).asMicroseconds();
+    return static_cast<std::size_t>(std::max<sf::Int64>(1, (left + step - 1) / step));
+}
+
 void SheetSession::watch()
 {
+    const Status before = mStatus;
+    bool acted = false;
     if (mLayoutsWatch.poll(stampOf(mLayoutsPath), mNow))
+    {
         reloadLayouts();
+        acted = true;
+    }
     if (!mBrowser.mountedPath().empty() && mFolderWatch.poll(stampOf(mBrowser.mountedPath()), mNow))
+    {
         reloadFolder();
+        acted = true;
+    }
     if (mSheetMounted && !mDecoder.isBusy() &&
         mSheetWatch.poll(stampOf(mBrowser.diskPathOf(mFileName)), mNow))
+    {
         reloadSheet();
+        acted = true;
+    }
     if (const std::string path = descriptionPath();
         !path.empty() && mDescriptionWatch.poll(stampOf(path), mNow))
+    {
         importDescriptions();
+        acted = true;
+    }
+    if (acted || before.loading != mStatus.loading || before.sheet != mStatus.sheet ||
+        before.layouts != mStatus.layouts)
+        ++mChanges;
 }
 
 void SheetSession::reloadSheet()

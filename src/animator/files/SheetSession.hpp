@@ -3,10 +3,12 @@
 #include "animator/files/FileWatch.hpp"
 #include "animator/files/SheetDecoder.hpp"
 
-#include <SFML/Graphics/Texture.hpp>
+#include "animator/view/SheetTexture.hpp"
 
 #include <SFML/System/Time.hpp>
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 
 namespace quelvo
@@ -71,6 +73,17 @@ public:
 
     const Status& status() const { return mStatus; }
 
+    /// True while a sheet is being decoded or uploaded.
+    bool isBusy() const { return mDecoder.isBusy() || mUploading.image != nullptr; }
+
+    /// A count that grows whenever a look at the disk changed something
+    /// (a reload, a status line): what was shown of the session is old then.
+    std::uint64_t changes() const { return mChanges; }
+
+    /// The number of update steps of `dt` up to and including the one that
+    /// next looks at the disk (at least 1).
+    std::size_t stepsUntilLook(sf::Time dt) const;
+
     /// The pixels of the sheet the canvas shows, as decoded (empty before
     /// the first): what an export is made of, without the graphics card.
     const sf::Image& sheetImage() const { return mSheetImage; }
@@ -78,6 +91,7 @@ public:
 private:
     void decoded(SheetDecoder::Result result);
     bool upload(bool whole);
+    void failed(const std::string& name, bool reload);
     void show(const std::string& name);
     void watch();
     void reloadSheet();
@@ -94,17 +108,17 @@ private:
     SheetDecoder mDecoder;
     // The decode waiting is a reload of the open sheet, not a new pick.
     bool mDecodingReload;
-    // A decoded sheet goes to the graphics card a band of rows per update,
-    // into a texture of its own, so no frame waits for all of it.
+    // A decoded sheet goes to the graphics card a few tiles per update, into
+    // a texture of its own, so no frame waits for all of it.
     SheetDecoder::Result mUploading;
     bool mUploadingReload;
-    unsigned int mUploadedRows;
-    sf::Texture mUploadTexture;
+    SheetTexture mUploadTexture;
     sf::Image mSheetImage;
     // The open sheet belongs to the mounted folder, where it is watched.
     bool mSheetMounted;
     std::string mFileName;
     Status mStatus;
+    std::uint64_t mChanges = 0;
     sf::Time mNow;
     sf::Time mNextLook;
     FileWatch mSheetWatch;

@@ -208,7 +208,7 @@ bool Canvas::loadSheet(const void* bytes, std::size_t size)
     return loaded;
 }
 
-void Canvas::swapSheet(sf::Texture& texture)
+void Canvas::swapSheet(SheetTexture& texture)
 {
     mSheet.swap(texture);
     showWholeFirstSheet();

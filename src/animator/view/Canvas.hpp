@@ -2,6 +2,7 @@
 
 #include "animator/model/StyleFrames.hpp"
 #include "animator/view/FrameMarks.hpp"
+#include "animator/view/SheetTexture.hpp"
 #include "animator/view/ViewGeometry.hpp"
 #include "animator/view/ViewOptions.hpp"
 
@@ -10,7 +11,7 @@
 #include <SFML/Graphics/Font.hpp>
 #include <SFML/Graphics/Image.hpp>
 #include <SFML/Graphics/Rect.hpp>
-#include <SFML/Graphics/Texture.hpp>
+
 #include <SFML/Graphics/View.hpp>
 
 #include <cstddef>
@@ -91,7 +92,7 @@ public:
     bool loadSheet(const void* bytes, std::size_t size);
 
     /// Replaces the sheet with `texture`, which is left with the old one.
-    void swapSheet(sf::Texture& texture);
+    void swapSheet(SheetTexture& texture);
     sf::Vector2u getSheetSize() const { return mSheet.getSize(); }
 
     /// Shows `cell` of the sheet centred on the canvas; an empty one shows
@@ -163,7 +164,7 @@ private:
     sf::Font mLabelFont;
     bool mLabelFontTried = false;
     sf::Color mBackground;
-    sf::Texture mSheet;
+    SheetTexture mSheet;
     // The shown frame; its whole size (a trimmed frame's image is smaller)
     // is what the flips mirror in place, the grid and outline cover and the
     // zoom range measures.

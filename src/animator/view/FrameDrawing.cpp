@@ -1,11 +1,11 @@
 #include "animator/view/FrameDrawing.hpp"
 
-#include <SFML/Graphics/Sprite.hpp>
+#include <SFML/Graphics/Transformable.hpp>
 
 namespace quelvo
 {
 
-void drawSheetFrame(sf::RenderTarget& target, sf::RenderStates states, const sf::Texture& sheet,
+void drawSheetFrame(sf::RenderTarget& target, sf::RenderStates states, const SheetTexture& sheet,
                     const FrameRect& frame, const FramePlacement& placement)
 {
     if (frame.source.width <= 0 || frame.source.height <= 0)
@@ -14,7 +14,7 @@ void drawSheetFrame(sf::RenderTarget& target, sf::RenderStates states, const sf:
     const sf::Vector2i upright = frame.upright();
     // Turned about the image's own centre, which sits where the trim offset
     // puts it: the halves cancel, so the pixels stay on whole positions.
-    sf::Sprite sprite(sheet, frame.source);
+    sf::Transformable sprite;
     sprite.setOrigin(static_cast<float>(frame.source.width) * 0.5f,
                      static_cast<float>(frame.source.height) * 0.5f);
     // The sheet holds a rotated frame turned a quarter clockwise.
@@ -23,14 +23,14 @@ void drawSheetFrame(sf::RenderTarget& target, sf::RenderStates states, const sf:
     sprite.setPosition(
         placement.topLeft.x + (static_cast<float>(frame.offset.x) + upright.x * 0.5f) * scale,
         placement.topLeft.y + (static_cast<float>(frame.offset.y) + upright.y * 0.5f) * scale);
-    sprite.setColor(placement.tint);
     const sf::Vector2f centre(placement.topLeft.x + static_cast<float>(frame.size.x) * 0.5f * scale,
                               placement.topLeft.y +
                                   static_cast<float>(frame.size.y) * 0.5f * scale);
     states.transform.translate(centre)
         .scale(placement.flipHorizontal ? -1.f : 1.f, placement.flipVertical ? -1.f : 1.f)
-        .translate(-centre);
-    target.draw(sprite, states);
+        .translate(-centre)
+        .combine(sprite.getTransform());
+    sheet.draw(target, states, frame.source, placement.tint);
 }
 
 } // namespace quelvo

@@ -1,11 +1,11 @@
 #pragma once
 
 #include "animator/model/StyleFrames.hpp"
+#include "animator/view/SheetTexture.hpp"
 
 #include <SFML/Graphics/Color.hpp>
 #include <SFML/Graphics/RenderStates.hpp>
 #include <SFML/Graphics/RenderTarget.hpp>
-#include <SFML/Graphics/Texture.hpp>
 #include <SFML/System/Vector2.hpp>
 
 namespace quelvo
@@ -27,7 +27,7 @@ struct FramePlacement
 /// source in `sheet`, turned upright when the sheet holds them rotated,
 /// placed at the frame's trim offset inside its whole size, and mirrored in
 /// place about the whole frame's centre. An empty frame draws nothing.
-void drawSheetFrame(sf::RenderTarget& target, sf::RenderStates states, const sf::Texture& sheet,
+void drawSheetFrame(sf::RenderTarget& target, sf::RenderStates states, const SheetTexture& sheet,
                     const FrameRect& frame, const FramePlacement& placement);
 
 } // namespace quelvo

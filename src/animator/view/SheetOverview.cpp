@@ -3,7 +3,6 @@
 #include "animator/view/FrameDrawing.hpp"
 
 #include <SFML/Graphics/RectangleShape.hpp>
-#include <SFML/Graphics/Sprite.hpp>
 #include <SFML/Graphics/Text.hpp>
 #include <SFML/Graphics/VertexArray.hpp>
 
@@ -196,14 +195,14 @@ int SheetOverview::cellAt(const sf::Vector2i& point) const
 }
 
 void SheetOverview::drawOver(sf::RenderTarget& target, sf::RenderStates states,
-                             const sf::Texture& sheet) const
+                             const SheetTexture& sheet) const
 {
     const auto z = static_cast<float>(zoom());
     const sf::Vector2f at(origin());
-    sf::Sprite sprite(sheet);
-    sprite.setPosition(at);
-    sprite.setScale(z, z);
-    target.draw(sprite, states);
+    const sf::Vector2u size = sheet.getSize();
+    sf::RenderStates whole = states;
+    whole.transform.translate(at).scale(z, z);
+    sheet.draw(target, whole, {0, 0, static_cast<int>(size.x), static_cast<int>(size.y)});
 
     const auto onCanvas = [&](const sf::IntRect& cell)
     {
@@ -277,7 +276,7 @@ void SheetOverview::drawOver(sf::RenderTarget& target, sf::RenderStates states,
 }
 
 void SheetOverview::drawFrameBox(sf::RenderTarget& target, sf::RenderStates states,
-                                 const sf::Texture& sheet) const
+                                 const SheetTexture& sheet) const
 {
     const auto scBox = static_cast<float>(scFrameBox.width);
     const sf::Vector2f centre(static_cast<float>(scFrameBox.left) + scBox / 2.f,

@@ -2,11 +2,11 @@
 
 #include "animator/model/StyleFrames.hpp"
 
+#include "animator/view/SheetTexture.hpp"
 #include <SFML/Graphics/Font.hpp>
 #include <SFML/Graphics/Rect.hpp>
 #include <SFML/Graphics/RenderStates.hpp>
 #include <SFML/Graphics/RenderTarget.hpp>
-#include <SFML/Graphics/Texture.hpp>
 #include <SFML/System/Vector2.hpp>
 #include <SFML/Window/Event.hpp>
 
@@ -80,13 +80,13 @@ public:
     /// canvas's own pixels, 960 x 720 from the top-left), `sheet` being the
     /// sheet's texture.
     void drawOver(sf::RenderTarget& target, sf::RenderStates states,
-                  const sf::Texture& sheet) const;
+                  const SheetTexture& sheet) const;
 
 private:
     sf::Vector2i origin() const;
     bool dragTo(const sf::Vector2i& point);
     void drawFrameBox(sf::RenderTarget& target, sf::RenderStates states,
-                      const sf::Texture& sheet) const;
+                      const SheetTexture& sheet) const;
 
     sf::Font mFont;
     bool mHasFont;

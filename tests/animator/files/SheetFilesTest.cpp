@@ -28,8 +28,16 @@ TEST(SheetFiles, HeadersAndSizesThatCannotBeASheet)
     const Case cases[] = {
         {{64, 32}, 900, ""},
         {{8192, 8192}, 2'000'000, ""},
-        {{8193, 16}, 100, "is 8193 x 16 pixels, larger than the graphics card's 8192 x 8192"},
-        {{16, -9000}, 100, "is 16 x 9000 pixels, larger than the graphics card's 8192 x 8192"},
+        // Wider or taller than the largest texture: held in tiles.
+        {{8193, 16}, 1'000, ""},
+        {{16, -9000}, 1'000, ""},
+        {{8192 * 8192, 1}, 2'000'000, ""},
+        {{8193, 8192},
+         2'000'000,
+         "is 8193 x 8192 pixels, more than the 8192 x 8192 a sheet may hold"},
+        {{16, -4'194'305},
+         2'000'000,
+         "is 16 x 4194305 pixels, more than the 8192 x 8192 a sheet may hold"},
         {{64, -32}, 900, ""}, // a BMP stored top-down
         // 16384 x 16384 claimed by a 54-byte file: no decoder packs that much.
         {{8192, 8192}, 54, "is too small for 8192 x 8192 pixels"},
