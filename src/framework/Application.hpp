@@ -3,6 +3,8 @@
 #include "framework/Context.hpp"
 #include "framework/ExposeWatch.hpp"
 #include "framework/StateStack.hpp"
+#include "framework/WindowFrame.hpp"
+#include "framework/WindowPlacement.hpp"
 
 #include <SFML/System/Clock.hpp>
 #include <SFML/System/NonCopyable.hpp>
@@ -22,7 +24,10 @@ class Application : private sf::NonCopyable
 public:
     /// Loads the settings from `configPath`, opens the window (32 bits per
     /// pixel, key repeat off, vertical synchronisation on, icon from
-    /// "textures/icon.png" when it loads) and shows one black frame.
+    /// "textures/icon.png" when it loads) and shows one black frame. A
+    /// window whose `style` lets it resize opens at the stored size (else
+    /// `width` x `height`), never below the minimum, fully on the screen,
+    /// maximised when it was; its size and state are stored when run() ends.
     Application(const std::string& title, int width, int height, const std::string& configPath,
                 unsigned int style);
 
@@ -63,12 +68,16 @@ public:
 
 private:
     void processInput();
+    void resized(const sf::Vector2u& size);
     void update(const sf::Time& dt);
 
     Context mContext;
     StateStack mStateStack;
     sf::Time mAccumulated;
     std::unique_ptr<ExposeWatch> mExposeWatch;
+    bool mResizable;
+    WindowSettings mWindowSettings;
+    std::unique_ptr<WindowFrame> mFrame;
 };
 
 /// What a run is given beyond its first state.
