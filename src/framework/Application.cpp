@@ -28,8 +28,11 @@ Application::Application(const std::string& title, int width, int height,
     if (mResizable)
     {
         mWindowSettings = WindowSettings::read(mContext.config);
-        const sf::VideoMode desktop = sf::VideoMode::getDesktopMode();
-        placement = firstPlacement(mWindowSettings.size, {desktop.width, desktop.height});
+        sf::Vector2u screen = WindowFrame::screenSize();
+        // Without a screen to measure, the window is only kept at its size.
+        if (screen.x == 0 || screen.y == 0)
+            screen = atLeastMinimum(mWindowSettings.size);
+        placement = firstPlacement(mWindowSettings.size, screen);
         size = placement->size;
     }
     mContext.window.create(sf::VideoMode(size.x, size.y, 32), sf::String(title), style,

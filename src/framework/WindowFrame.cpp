@@ -29,6 +29,20 @@ WindowFrame::~WindowFrame()
         XCloseDisplay(asDisplay(mDisplay));
 }
 
+sf::Vector2u WindowFrame::screenSize()
+{
+    // Not through the windowing library's shared connection: a process
+    // forked from one that holds it would talk over its parent's socket.
+    ::Display* const display = XOpenDisplay(nullptr);
+    if (display == nullptr)
+        return {0, 0};
+    const int screen = DefaultScreen(display);
+    const sf::Vector2u size(static_cast<unsigned int>(DisplayWidth(display, screen)),
+                            static_cast<unsigned int>(DisplayHeight(display, screen)));
+    XCloseDisplay(display);
+    return size;
+}
+
 void WindowFrame::setMinimumSize(const sf::Vector2u& size)
 {
     if (mDisplay == nullptr)

@@ -17,6 +17,10 @@ public:
     explicit WindowFrame(unsigned long window);
     ~WindowFrame();
 
+    /// The default screen's size on the display named by DISPLAY, asked on
+    /// a connection of its own; (0, 0) without one.
+    static sf::Vector2u screenSize();
+
     /// Tells the window manager the window's smallest size.
     void setMinimumSize(const sf::Vector2u& size);
 
