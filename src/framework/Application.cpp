@@ -3,6 +3,7 @@
 #include "framework/LibraryErrors.hpp"
 
 #include <SFML/Graphics/Image.hpp>
+#include <SFML/Graphics/View.hpp>
 #include <SFML/System/Clock.hpp>
 #include <SFML/System/Err.hpp>
 #include <SFML/System/Sleep.hpp>
@@ -13,17 +14,38 @@
 #include <algorithm>
 #include <exception>
 #include <iostream>
+#include <optional>
 
 namespace quelvo
 {
 
 Application::Application(const std::string& title, int width, int height,
                          const std::string& configPath, unsigned int style)
-    : mContext(configPath), mStateStack(mContext), mAccumulated(sf::Time::Zero), mExposeWatch()
+    : mContext(configPath), mStateStack(mContext), mAccumulated(sf::Time::Zero), mExposeWatch(),
+      mResizable((style & sf::Style::Resize) != 0), mWindowSettings(), mFrame()
 {
-    mContext.window.create(
-        sf::VideoMode(static_cast<unsigned int>(width), static_cast<unsigned int>(height), 32),
-        sf::String(title), style, sf::ContextSettings());
+    sf::Vector2u size(static_cast<unsigned int>(width), static_cast<unsigned int>(height));
+    std::optional<FirstPlacement> placement;
+    if (mResizable)
+    {
+        mWindowSettings = WindowSettings::read(mContext.config);
+        sf::Vector2u screen = WindowFrame::screenSize();
+        // Without a screen to measure, the window is only kept at its size.
+        if (screen.x == 0 || screen.y == 0)
+            screen = atLeastMinimum(mWindowSettings.size);
+        placement = firstPlacement(mWindowSettings.size, screen);
+        size = placement->size;
+    }
+    mContext.window.create(sf::VideoMode(size.x, size.y, 32), sf::String(title), style,
+                           sf::ContextSettings());
+    if (placement)
+    {
+        mContext.window.setPosition(placement->position);
+        mFrame = std::make_unique<WindowFrame>(mContext.window.getSystemHandle());
+        mFrame->setMinimumSize({WindowSettings::scMinWidth, WindowSettings::scMinHeight});
+        if (mWindowSettings.maximized)
+            mFrame->maximize();
+    }
     mContext.window.setKeyRepeatEnabled(false);
     mContext.window.setVerticalSyncEnabled(true);
     mExposeWatch = std::make_unique<ExposeWatch>(mContext.window.getSystemHandle());
@@ -49,6 +71,8 @@ void Application::run(const sf::Time& timePerFrame, const std::string& initialSt
     start(initialState);
     while (mContext.window.isOpen())
         iterate(clock, timePerFrame);
+    if (mResizable)
+        mWindowSettings.write(mContext.config);
 }
 
 Application::Iteration Application::iterate(sf::Clock& clock, const sf::Time& timePerFrame)
@@ -134,6 +158,8 @@ void Application::processInput()
     sf::Event event;
     while (mContext.window.pollEvent(event))
     {
+        if (event.type == sf::Event::Resized)
+            resized({event.size.width, event.size.height});
         mContext.frames.noteEvent(event);
         mContext.handleEvent(event);
         mStateStack.handleEvent(event);
@@ -142,6 +168,24 @@ void Application::processInput()
         mInputWait->eventsRead();
     if (mExposeWatch && mExposeWatch->takeExposed())
         mContext.frames.noteExposed();
+}
+
+void Application::resized(const sf::Vector2u& size)
+{
+    // One window pixel stays one pixel of the picture at every size.
+    mContext.window.setView(
+        sf::View(sf::FloatRect(0.f, 0.f, static_cast<float>(size.x), static_cast<float>(size.y))));
+    if (!mResizable)
+        return;
+    // Without a window manager to keep the minimum, the window keeps it.
+    const sf::Vector2u least = atLeastMinimum(size);
+    if (least != size)
+        mContext.window.setSize(least);
+    mWindowSettings.maximized = mFrame && mFrame->isMaximized();
+    // A maximised window's size is the screen's; the size it returns to is
+    // the one kept.
+    if (!mWindowSettings.maximized && least == size)
+        mWindowSettings.size = size;
 }
 
 void Application::update(const sf::Time& dt)
@@ -172,9 +216,11 @@ int runApplication(const char* argv0, const std::string& initialState, const Run
     int status = 0;
     try
     {
-        // A fixed-size window: a title bar and a close button, no resizing.
-        Application application("Murvane", 1280, 720, "json/config.json",
-                                sf::Style::Titlebar | sf::Style::Close);
+        // A title bar, a close button, and a frame that resizes and
+        // maximises.
+        Application application("Murvane", static_cast<int>(WindowSettings::scDefaultWidth),
+                                static_cast<int>(WindowSettings::scDefaultHeight),
+                                "json/config.json", sf::Style::Default);
         application.getContext().launch = request.launch;
         application.run(sf::seconds(1.f / 60.f), initialState);
     }

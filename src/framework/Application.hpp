@@ -4,6 +4,8 @@
 #include "framework/ExposeWatch.hpp"
 #include "framework/InputWait.hpp"
 #include "framework/StateStack.hpp"
+#include "framework/WindowFrame.hpp"
+#include "framework/WindowPlacement.hpp"
 
 #include <SFML/System/Clock.hpp>
 #include <SFML/System/NonCopyable.hpp>
@@ -23,7 +25,10 @@ class Application : private sf::NonCopyable
 public:
     /// Loads the settings from `configPath`, opens the window (32 bits per
     /// pixel, key repeat off, vertical synchronisation on, icon from
-    /// "textures/icon.png" when it loads) and shows one black frame.
+    /// "textures/icon.png" when it loads) and shows one black frame. A
+    /// window whose `style` lets it resize opens at the stored size (else
+    /// `width` x `height`), never below the minimum, fully on the screen,
+    /// maximised when it was; its size and state are stored when run() ends.
     Application(const std::string& title, int width, int height, const std::string& configPath,
                 unsigned int style);
 
@@ -76,6 +81,7 @@ public:
 private:
     std::size_t runSteps(const sf::Time& elapsed, const sf::Time& timePerFrame, bool mayBeQuiet);
     void processInput();
+    void resized(const sf::Vector2u& size);
     void update(const sf::Time& dt);
 
     Context mContext;
@@ -85,6 +91,9 @@ private:
     std::unique_ptr<InputWait> mInputWait;
     // Input arrived (or may have) and the next step must take it.
     bool mInputWaiting = false;
+    bool mResizable;
+    WindowSettings mWindowSettings;
+    std::unique_ptr<WindowFrame> mFrame;
 };
 
 /// What a run is given beyond its first state.

@@ -5,6 +5,7 @@
 #include "framework/Context.hpp"
 #include "framework/ImGuiSfml.hpp"
 #include "framework/StateStack.hpp"
+#include "framework/UriList.hpp"
 #include "framework/Utility.hpp"
 #include "states/MenuSettings.hpp"
 
@@ -41,13 +42,17 @@ MenuState::MenuState(StateStack& stack, Context& context, const AnimatorSettings
       mSession(mBrowser, mCanvas, mAnimation, scLayoutsPath), mLook(mAnimation, mCanvas),
       mPanel(mAnimation, mCanvas, mBrowser, mSession, mLook), mTitle(), mOverview(),
       mDocument(mAnimation.getLayouts()),
-      mEditor(mDocument, mAnimation, mCanvas, mSession, scLayoutsPath)
+      mEditor(mDocument, mAnimation, mCanvas, mSession, scLayoutsPath),
+      mOpenRoutes(mBrowser, mSession, settings.recentFolders, context.window.getSystemHandle()),
+      mPointer(), mDrop(context.window.getSystemHandle())
 {
     mSession.setLayoutDocument(&mDocument);
     mPanel.attachLayoutTools(mOverview, mEditor);
     mPanel.attachRunNotes(context.notes);
+    mPanel.attachOpenRoutes(mOpenRoutes);
     applySettings(settings, mAnimation);
     mPanel.exportPanel().setScale(settings.exportScale);
+    fitWindow(context.window.getSize());
 
     // The command line's request is for the first screen only. Its folder is
     // compared with the stored one before the field changes.
@@ -61,6 +66,7 @@ MenuState::MenuState(StateStack& stack, Context& context, const AnimatorSettings
 
     const bool found = mBrowser.search();
     mSession.searched(found);
+    mOpenRoutes.startedOn(launch.has_value());
     // After the search: the stored style may be one a sheet's description
     // brings.
     mAnimation.restoreSelection(settings.selectedStyle, settings.selectedPose,
@@ -82,6 +88,7 @@ MenuState::~MenuState()
 {
     AnimatorSettings settings = captureSettings(mAnimation, mCanvas, mBrowser, mSession);
     settings.exportScale = mPanel.exportPanel().scale();
+    settings.recentFolders = mOpenRoutes.recent().paths();
     settings.write(getContext().config);
 }
 
@@ -93,6 +100,9 @@ bool MenuState::handleEvent(const sf::Event& event)
         if (mEditor.mayClose())
             requestStackClear();
     }
+    else if (event.type == sf::Event::KeyPressed && event.key.code == sf::Keyboard::O &&
+             event.key.control && !event.key.alt && !event.key.system)
+        mOpenRoutes.requestChooser();
     else if (const SheetOverview::Handled overview =
                  mOverview.handleEvent(event, imguiSfml::wantsInput(event));
              overview.taken)
@@ -100,8 +110,13 @@ bool MenuState::handleEvent(const sf::Event& event)
         if (overview.click)
             mEditor.cellClicked(*overview.click);
     }
+    else if (event.type == sf::Event::Resized)
+        fitWindow({event.size.width, event.size.height});
+    else if (handlePointer(event))
+    {
+    }
     else if (event.type == sf::Event::MouseWheelScrolled &&
-             Canvas::contains(event.mouseWheelScroll.x, event.mouseWheelScroll.y))
+             mCanvas.contains(event.mouseWheelScroll.x, event.mouseWheelScroll.y))
         mCanvas.zoomByWheel(event.mouseWheelScroll.delta);
     else if (event.type == sf::Event::KeyPressed && !imguiSfml::wantsInput(event))
         mLook.apply(
@@ -110,6 +125,24 @@ bool MenuState::handleEvent(const sf::Event& event)
              event.mouseButton.button == sf::Mouse::Left && !imguiSfml::wantsInput(event))
         mLook.clickCanvas(event.mouseButton.x, event.mouseButton.y);
     return false;
+}
+
+void MenuState::fitWindow(const sf::Vector2u& size)
+{
+    const sf::Vector2u canvas = canvasSizeIn(size);
+    mCanvas.setSize(canvas);
+    mOverview.setCanvasSize(canvas);
+}
+
+bool MenuState::handlePointer(const sf::Event& event)
+{
+    const PointerAction action =
+        mPointer.handleEvent(event, imguiSfml::wantsInput(event), mCanvas.getSize());
+    mCanvas.panBy(action.pan.x, action.pan.y);
+    // In the all-poses view a click selects; two of them only select twice.
+    if (action.fit && !mCanvas.getOptions().allPoses)
+        mCanvas.fitZoom();
+    return action.taken;
 }
 
 void MenuState::showOverview()
@@ -159,8 +192,9 @@ std::size_t MenuState::quietSteps(const sf::Time& dt) const
     if (mCanvasChanged || mSession.isBusy() || mSession.changes() != mSeenSessionChanges ||
         mAnimation.isPaused() != mSeenPaused || mEditor.closeAnswered())
         return 0;
-    // A playing pose's next frame may fall in any step.
-    if (!mSession.fileName().empty() && !mAnimation.isPaused())
+    // A playing pose's next frame may fall in any step, and a chooser that is
+    // up may answer in any.
+    if ((!mSession.fileName().empty() && !mAnimation.isPaused()) || mOpenRoutes.chooserShown())
         return 1;
     return mSession.stepsUntilLook(dt);
 }
@@ -173,6 +207,13 @@ bool MenuState::updateQuiet(const sf::Time& dt)
 
 void MenuState::advanceTime(const sf::Time& dt)
 {
+    // Drops and the chooser's answer arrive on connections and pipes of their
+    // own, so quiet steps take them too; the pointer counts every step for
+    // its double click.
+    if (const std::optional<std::string> dropped = mDrop.poll())
+        mOpenRoutes.openDropped(filePathsOf(*dropped));
+    mOpenRoutes.update();
+    mPointer.step();
     mSession.update(dt);
     updateAnim(dt);
     updateAnimFrame(false);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "animator/files/OpenRoutes.hpp"
 #include "animator/files/SheetBrowser.hpp"
 #include "animator/files/SheetSession.hpp"
 #include "animator/model/Animation.hpp"
@@ -7,8 +8,10 @@
 #include "animator/panel/ControlPanel.hpp"
 #include "animator/panel/LayoutEditor.hpp"
 #include "animator/view/Canvas.hpp"
+#include "animator/view/CanvasPointer.hpp"
 #include "animator/view/CloseLook.hpp"
 #include "animator/view/SheetOverview.hpp"
+#include "framework/DropTarget.hpp"
 #include "framework/State.hpp"
 
 #include <cstdint>
@@ -36,12 +39,15 @@ public:
     /// Stores the folder, background, selections, speed, zoom and filter.
     ~MenuState() override;
 
-    /// Closed clears the stack; the wheel over the canvas zooms. While the UI
+    /// Closed clears the stack; Ctrl+O shows the file chooser; a middle (or
+    /// Control and left) drag pans the canvas, a double click recentres and
+    /// fits it; the wheel over the canvas zooms. While the UI
     /// does not want the keyboard, the view keys act (ViewKeys); a click on
     /// the canvas selects a pose in the all-poses view.
     bool handleEvent(const sf::Event& event) override;
 
-    /// Runs the panel, then the animation, then shows its cell and sets the
+    /// Runs the panel, opens what was chosen or dropped, then runs the
+    /// animation, then shows its cell and sets the
     /// window title.
     bool update(const sf::Time& dt) override;
 
@@ -84,6 +90,8 @@ private:
     void updateAnimFrame(bool reset);
     void showOverview();
     void advanceTime(const sf::Time& dt);
+    bool handlePointer(const sf::Event& event);
+    void fitWindow(const sf::Vector2u& size);
 
     Canvas mCanvas;
     SheetBrowser mBrowser;
@@ -95,6 +103,9 @@ private:
     SheetOverview mOverview;
     LayoutDocument mDocument;
     LayoutEditor mEditor;
+    OpenRoutes mOpenRoutes;
+    CanvasPointer mPointer;
+    DropTarget mDrop;
     /// The canvas revision of the last step; none at first.
     std::uint64_t mShownRevision = std::numeric_limits<std::uint64_t>::max();
     /// The canvas changed in the last step and waits to be drawn.

@@ -40,12 +40,13 @@ TEST_F(MenuStateTest, ZoomFromSettingsWheelAndBounds)
 
     // Once a step has shown the pose's 16-pixel cell (before, the sprite spans the sheet).
     step(1);
-    for (int i = 0; i < 10; ++i)
+    for (int i = 0; i < 40; ++i)
         wheel(500, 500, 1.f);
-    EXPECT_EQ(screen.zoomLevel(), 16) << "the top of the range for small cells";
-    EXPECT_EQ(screen.view().getSize(), sf::Vector2f(60.f, 45.f));
+    EXPECT_EQ(screen.zoomLevel(), 45) << "the top of the range for small cells: 720 / 16";
+    EXPECT_EQ(screen.view().getSize(), sf::Vector2f(960.f / 45.f, 16.f))
+        << "divided in reals past 16, so the pixels stay square";
 
-    for (int i = 0; i < 20; ++i)
+    for (int i = 0; i < 50; ++i)
         wheel(500, 500, -1.f);
     EXPECT_EQ(screen.zoomLevel(), 1);
     EXPECT_EQ(screen.view().getSize(), sf::Vector2f(960.f, 720.f));

@@ -541,11 +541,11 @@ TEST_F(ProgramPanel, ZoomSliderAndBackgroundEditorChangeTheCanvas)
     };
     const ZoomStep steps[] = {
         {"low end", [&] { click(scZoomLowEnd); }, 1},
-        // 16-pixel cells fit the canvas at 16: the slider's range grows to it.
-        {"high end", [&] { click(scZoomHighEnd); }, 16},
+        // 16-pixel cells fill the canvas's height at 45: the slider's range grows to it.
+        {"high end", [&] { click(scZoomHighEnd); }, 45},
         {"typed 0", [&] { typeIntoSlider(scZoomLowEnd, "0"); }, 1},
         {"typed 2", [&] { typeIntoSlider(scZoomLowEnd, "2"); }, 2},
-        {"typed 99", [&] { typeIntoSlider(scZoomLowEnd, "99"); }, 16},
+        {"typed 99", [&] { typeIntoSlider(scZoomLowEnd, "99"); }, 45},
     };
     for (const ZoomStep& step : steps)
     {
@@ -570,7 +570,7 @@ TEST_F(ProgramPanel, ZoomSliderAndBackgroundEditorChangeTheCanvas)
     EXPECT_EQ(shownCell(), 0);
 
     const json settings = closeAndReadSettings();
-    EXPECT_EQ(settings.value("zoomLevel", -1), 16);
+    EXPECT_EQ(settings.value("zoomLevel", -1), 45);
     EXPECT_EQ(settings.value("background", json()), json({{"r", 10}, {"g", 20}, {"b", 30}}));
 }
 

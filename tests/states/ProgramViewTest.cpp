@@ -361,11 +361,12 @@ TEST_F(ProgramView, SmallCellsZoomPastEightAndTheStoredZoomKeepsItsMeaning)
     EXPECT_TRUE(colorNear(shown(4, 5, 12), scBackground, 2));
     mRun.pressKey("f");
     rest();
-    EXPECT_TRUE(waitForShown(3, 9, 16, scColors[0])) << "fit: 16, the top of the wide range";
-    EXPECT_TRUE(colorNear(shown(4, 9, 16), scBackground, 2));
+    // 720 / 16: the cell fills the canvas's height, the top of its range.
+    EXPECT_TRUE(waitForShown(3, 9, 45, scColors[0])) << "fit: 45, the top of the wide range";
+    EXPECT_TRUE(colorNear(shown(4, 9, 45), scBackground, 2));
     mRun.pressKey("Up");
     mRun.settle(2);
-    EXPECT_EQ(closeAndReadSettings()["zoomLevel"], 16);
+    EXPECT_EQ(closeAndReadSettings()["zoomLevel"], 45);
 }
 
 TEST_F(ProgramView, AllPosesPlayInStepLabelledAndAClickSelects)

@@ -183,7 +183,8 @@ void ProgramRun::start()
                                << "\nfrequency=44100\nchannels=stereo\nsample-type=int16\n"
                                << "[wave]\nfile=" << audioFile().string() << "\n";
 
-    mDisplay = std::make_unique<VirtualDisplay>(mDir / "xvfb.log");
+    mDisplay =
+        std::make_unique<VirtualDisplay>(mDir / "xvfb.log", mOptions.screen.x, mOptions.screen.y);
 
     std::map<std::string, std::string> variables;
     for (const std::string& entry : currentEnvironment())

@@ -54,6 +54,8 @@ struct ProgramOptions
     bool captureAudio = false;
     /// Title prefix that identifies the program's window.
     std::string windowTitle = "Murvane";
+    /// The virtual screen's size.
+    sf::Vector2u screen{1280, 720};
 };
 
 /// How the process ended.
@@ -209,6 +211,21 @@ public:
     /// Holds or releases one key by its X key symbol name.
     void keyDown(const std::string& name) const;
     void keyUp(const std::string& name) const;
+
+    // --- the desktop (ProgramDesktop.cpp) -------------------------------------------------
+
+    /// Resizes the window as a window manager would, then waits until the window has a size
+    /// other than before (the program may hold it at its minimum) and the program has drawn
+    /// after it. Returns the size the window then has.
+    sf::Vector2u resizeWindow(unsigned width, unsigned height) const;
+    /// Maximises the window as a window manager would: marks it maximised both ways
+    /// (_NET_WM_STATE) and gives it the whole screen; then waits as resizeWindow().
+    void maximizeWindow() const;
+    /// Drags `uris` (text/uri-list lines) from a source window of the test's own onto the
+    /// window point (x, y) through the X drag-and-drop protocol, as a file manager does, and
+    /// drops them. Returns whether the program accepted the drop (XdndFinished with success);
+    /// false when it never answered.
+    bool dropUris(const std::vector<std::string>& uris, int x, int y) const;
 
     // --- closing --------------------------------------------------------------------------
 

@@ -97,8 +97,10 @@ private:
 class VirtualDisplay
 {
 public:
-    /// Starts Xvfb on a free display number and connects to it. Throws when it cannot.
-    explicit VirtualDisplay(const std::filesystem::path& logFile)
+    /// Starts Xvfb on a free display number, its screen `width` x `height`, and connects to
+    /// it. Throws when it cannot.
+    explicit VirtualDisplay(const std::filesystem::path& logFile, unsigned width = 1280,
+                            unsigned height = 720)
     {
         int pipeFds[2];
         if (pipe2(pipeFds, O_CLOEXEC) != 0)
@@ -107,7 +109,7 @@ public:
         // writes it to the pipe once it accepts connections, so parallel tests never collide.
         const std::vector<std::string> argv = {
             "Xvfb",      "-displayfd", std::to_string(scPassedFd),
-            "-screen",   "0",          "1280x720x24",
+            "-screen",   "0",          std::to_string(width) + "x" + std::to_string(height) + "x24",
             "-nolisten", "tcp",        "-noreset"};
         try
         {

@@ -6,6 +6,13 @@
 namespace quelvo
 {
 
+// The recent folders are stored whole, as an array of strings, so that a
+// shorter list leaves no old entries behind.
+template <> nlohmann::json toJson<std::vector<std::string>>(const std::vector<std::string>& value)
+{
+    return nlohmann::json(value);
+}
+
 namespace
 {
 
@@ -119,6 +126,16 @@ AnimatorSettings AnimatorSettings::read(const JsonFileWrapper& config)
                     entry.at("pose").get<std::string>();
         }
     }
+    // Optional too; an entry that is not a path is left out.
+    const nlohmann::json::json_pointer recentKey(scRecentFoldersKey);
+    if (document.contains(recentKey) && document.at(recentKey).is_array())
+    {
+        for (const nlohmann::json& entry : document.at(recentKey))
+        {
+            if (entry.is_string())
+                settings.recentFolders.push_back(entry.get<std::string>());
+        }
+    }
     return settings;
 }
 
@@ -149,6 +166,16 @@ void AnimatorSettings::write(JsonFileWrapper& config) const
     config.set<bool>(scBoxesKey, view.boxes);
     config.set<bool>(scAlignToPivotKey, view.alignToPivot);
     config.set<int>(scExportScaleKey, exportScale);
+    std::vector<std::string> recent;
+    for (const std::string& path : recentFolders)
+    {
+        if (isUtf8(path))
+            recent.push_back(path);
+    }
+    // A file that never had a recent folder stays as it was.
+    if (!recent.empty() ||
+        config.getJson().contains(nlohmann::json::json_pointer(scRecentFoldersKey)))
+        config.set<std::vector<std::string>>(scRecentFoldersKey, recent);
     // An array of {"style", "pose"}: style names may be any text, which as
     // member names would need escaping and could read as array indices.
     int index = 0;

@@ -5,6 +5,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 namespace quelvo
 {
@@ -44,6 +45,8 @@ struct AnimatorSettings
     static constexpr int scMaxExportScale = 16;
     /// An array of {"style", "pose"}: the pose last used with each style.
     static constexpr const char* scPosesByStyleKey = "/posesByStyle";
+    /// An array of paths: the folders and archives opened last, newest first.
+    static constexpr const char* scRecentFoldersKey = "/recentFolders";
 
     bool skipLogos = false;
     std::string filePath = "textures/examples";
@@ -71,6 +74,9 @@ struct AnimatorSettings
     // The pose last used with each style, chosen again when an opened sheet
     // selects that style.
     std::map<std::string, std::string> posesByStyle;
+    // The folders and archives opened last, newest first, offered again in
+    // the Files section.
+    std::vector<std::string> recentFolders;
 
     /// Makes every key hold a value of its type, the default where there is
     /// none, in the order of the members above. Throws the JSON library's type

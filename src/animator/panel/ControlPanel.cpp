@@ -1,9 +1,11 @@
 #include "animator/panel/ControlPanel.hpp"
 
+#include "animator/files/OpenRoutes.hpp"
 #include "animator/files/SheetBrowser.hpp"
 #include "animator/files/SheetSession.hpp"
 #include "animator/model/Animation.hpp"
 #include "animator/panel/LayoutEditor.hpp"
+#include "animator/panel/OpenPanel.hpp"
 #include "animator/panel/PanelWidgets.hpp"
 #include "animator/view/Canvas.hpp"
 #include "animator/view/ViewKeys.hpp"
@@ -88,8 +90,12 @@ ControlPanel::ControlPanel(Animation& animation, Canvas& canvas, SheetBrowser& b
 
 void ControlPanel::update()
 {
-    ImGui::SetNextWindowPos(ImVec2(970.f, 10.f), ImGuiCond_Appearing, ImVec2(0.f, 0.f));
-    ImGui::SetNextWindowSize(ImVec2(300.f, 700.f), ImGuiCond_Appearing);
+    // At the window's right edge at full height, whatever size the window
+    // has and whatever the layout file remembers: (970, 10), 300 x 700 in the
+    // first 1280 x 720 window.
+    const ImVec2 display = ImGui::GetIO().DisplaySize;
+    ImGui::SetNextWindowPos(ImVec2(display.x - 310.f, 10.f), ImGuiCond_Always, ImVec2(0.f, 0.f));
+    ImGui::SetNextWindowSize(ImVec2(300.f, display.y - 20.f), ImGuiCond_Always);
     // The UI library restores a collapsed state from its layout file even for
     // a window that cannot be collapsed; such a panel could never be opened.
     ImGui::SetNextWindowCollapsed(false, ImGuiCond_Appearing);
@@ -193,6 +199,9 @@ void ControlPanel::drawAnimationSection()
 
 void ControlPanel::drawFilesSection()
 {
+    // With no chooser to show, Ctrl+O and "Open..." lead here.
+    if (mOpenRoutes && mOpenRoutes->takeFocusRequest())
+        ImGui::SetKeyboardFocusHere();
     // Enter in the field searches, as the button does.
     const bool entered =
         ImGui::InputText("Files Path", mBrowser.folderField(), SheetBrowser::scFolderFieldSize,
@@ -203,6 +212,8 @@ void ControlPanel::drawFilesSection()
         if (!mBrowser.mountProblem().empty())
             ImGui::OpenPopup("Error##InvalidPath");
     }
+    if (mOpenRoutes)
+        drawOpenRow(*mOpenRoutes);
 
     drawErrorPopup("Error##InvalidPath", "Invalid Path!");
     // Why, until the next search: the popup only says that it failed.

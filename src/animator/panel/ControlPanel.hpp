@@ -15,6 +15,7 @@ class Animation;
 class Canvas;
 class CloseLook;
 class LayoutEditor;
+class OpenRoutes;
 class SheetBrowser;
 class SheetOverview;
 class SheetSession;
@@ -41,6 +42,10 @@ public:
         mEditor = &editor;
     }
 
+    /// Adds the ways to open besides the folder field (the chooser, the
+    /// recent folders) to the Files section; `routes` must outlive the panel.
+    void attachOpenRoutes(OpenRoutes& routes) { mOpenRoutes = &routes; }
+
     /// Shows `notes` (which must outlive the panel) at the top of the panel,
     /// one note line each: what the user should know about the run itself.
     void attachRunNotes(const std::vector<std::string>& notes) { mRunNotes = &notes; }
@@ -65,6 +70,7 @@ private:
     ViewPanel mViewPanel;
     ExportPanel mExportPanel;
     LayoutEditor* mEditor = nullptr;
+    OpenRoutes* mOpenRoutes = nullptr;
     const std::vector<std::string>* mRunNotes = nullptr;
     sf::Texture mPlayTexture;
     sf::Texture mPauseTexture;

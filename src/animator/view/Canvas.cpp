@@ -27,11 +27,6 @@ constexpr int scGridZoomLevel = 4;
 const char* const scLabelFont = "fonts/Roboto-Medium.ttf";
 constexpr unsigned int scLabelSize = 14;
 
-sf::Vector2u canvasSize()
-{
-    return {Canvas::scWidth, Canvas::scHeight};
-}
-
 // The frame size of the all-poses tiles: the first shown frame's whole size
 // (a pose that cannot be played shows an empty one).
 sf::Vector2i tileCellSize(const std::vector<Canvas::PoseTile>& tiles)
@@ -50,13 +45,6 @@ sf::Vector2f centredTopLeft(const FrameRect& frame)
 {
     return {-std::floor(static_cast<float>(frame.size.x) * 0.5f),
             -std::floor(static_cast<float>(frame.size.y) * 0.5f)};
-}
-
-sf::Vector2f viewSizeFor(int zoomLevel)
-{
-    // Integer division, as the wheel and the slider have always sized it.
-    return {static_cast<float>(static_cast<int>(Canvas::scWidth) / zoomLevel),
-            static_cast<float>(static_cast<int>(Canvas::scHeight) / zoomLevel)};
 }
 
 // Puts a target's view back when the drawing in between is done.
@@ -99,26 +87,66 @@ Canvas::Canvas(int zoomLevel, sf::Color background, const ViewOptions& options)
                   static_cast<float>(scHeight) / static_cast<float>(mZoomLevel));
 }
 
-bool Canvas::contains(int x, int y)
+bool Canvas::contains(int x, int y) const
 {
-    return x >= 0 && x < static_cast<int>(scWidth) && y >= 0 && y < static_cast<int>(scHeight);
+    return x >= 0 && x < static_cast<int>(mSize.x) && y >= 0 && y < static_cast<int>(mSize.y);
+}
+
+void Canvas::setSize(const sf::Vector2u& size)
+{
+    const sf::Vector2u clamped(std::max(size.x, 1u), std::max(size.y, 1u));
+    if (clamped == mSize)
+        return;
+    mSize = clamped;
+    touch();
+    // The wanted zoom comes back when the larger canvas allows it again.
+    const int zoomLevel = std::clamp(mWantedZoom, scMinZoomLevel, getMaxZoomLevel());
+    mZoomLevel = zoomLevel;
+    mView.setSize(viewSizeFor(mZoomLevel, mSize));
+    placeView();
+    layoutPoses();
 }
 
 int Canvas::getMaxZoomLevel() const
 {
-    return maxZoomLevelFor(mFrame.size, canvasSize());
+    return maxZoomLevelFor(mFrame.size, mSize);
 }
 
 void Canvas::useZoom(int zoomLevel)
 {
     const int before = mZoomLevel;
     mZoomLevel = zoomLevel;
-    const sf::Vector2f size = viewSizeFor(mZoomLevel);
+    const sf::Vector2f size = viewSizeFor(mZoomLevel, mSize);
     if (size != mView.getSize())
         touch();
     mView.setSize(size);
+    placeView();
     if (mZoomLevel != before)
         layoutPoses();
+}
+
+void Canvas::placeView()
+{
+    // The pan is in sheet pixels, so a zoom keeps the same part of the frame
+    // at the canvas centre; a closer zoom may move less far.
+    const sf::Vector2f pan = clampPan(mPan, mFrame.size, mZoomLevel, mSize);
+    if (pan != mPan)
+        touch();
+    mPan = pan;
+    mView.setCenter(-mPan.x, -mPan.y);
+}
+
+void Canvas::panBy(int dx, int dy)
+{
+    if (mOptions.allPoses || mOverview || (dx == 0 && dy == 0))
+        return;
+    const sf::Vector2f size = mView.getSize();
+    const sf::Vector2f before = mPan;
+    mPan.x += static_cast<float>(dx) * size.x / static_cast<float>(mSize.x);
+    mPan.y += static_cast<float>(dy) * size.y / static_cast<float>(mSize.y);
+    placeView();
+    if (mPan != before)
+        touch();
 }
 
 void Canvas::setZoomLevel(int zoomLevel)
@@ -140,7 +168,11 @@ void Canvas::zoomByWheel(float delta)
 
 void Canvas::fitZoom()
 {
-    setZoomLevel(fitZoomLevel(mFrame.size, canvasSize()));
+    if (mPan != sf::Vector2f())
+        touch();
+    mPan = sf::Vector2f();
+    setZoomLevel(fitZoomLevel(mFrame.size, mSize));
+    placeView();
 }
 
 void Canvas::setOptions(const ViewOptions& options)
@@ -182,7 +214,7 @@ void Canvas::showPoses(std::vector<PoseTile> tiles, int selected)
 
 void Canvas::layoutPoses()
 {
-    mPoseLayout = layoutPoseTiles(mPoses.size(), tileCellSize(mPoses), canvasSize(), mZoomLevel);
+    mPoseLayout = layoutPoseTiles(mPoses.size(), tileCellSize(mPoses), mSize, mZoomLevel);
 }
 
 int Canvas::poseAt(int x, int y) const
@@ -244,6 +276,8 @@ void Canvas::showFrame(const FrameRect& frame)
     const int zoomLevel = std::clamp(mWantedZoom, scMinZoomLevel, getMaxZoomLevel());
     if (zoomLevel != mZoomLevel)
         useZoom(zoomLevel);
+    else
+        placeView();
 }
 
 void Canvas::showMarks(ShownMarks marks)
@@ -282,15 +316,18 @@ void Canvas::draw(sf::RenderTarget& target, sf::RenderStates states) const
     // most of a frame's cost under a software renderer.
     const ViewGuard guard(target);
     const sf::Vector2f area = target.getView().getSize();
-    const auto width = static_cast<float>(scWidth);
-    fill(target, {0.f, 0.f, std::min(width, area.x), area.y}, mBackground);
+    const auto width = static_cast<float>(mSize.x);
+    const auto height = static_cast<float>(mSize.y);
+    fill(target, {0.f, 0.f, std::min(width, area.x), std::min(height, area.y)}, mBackground);
     fill(target, {width, 0.f, area.x - width, area.y}, scWindowColor);
+    if (height < area.y)
+        fill(target, {0.f, height, std::min(width, area.x), area.y - height}, scWindowColor);
 
-    const sf::FloatRect viewport(0.f, 0.f, width / area.x, static_cast<float>(scHeight) / area.y);
+    const sf::FloatRect viewport(0.f, 0.f, width / area.x, height / area.y);
     if (mOverview)
     {
         // The overview works in the canvas's own pixels.
-        sf::View pixels(sf::FloatRect(0.f, 0.f, width, static_cast<float>(scHeight)));
+        sf::View pixels(sf::FloatRect(0.f, 0.f, width, height));
         pixels.setViewport(viewport);
         target.setView(pixels);
         mOverview->drawOver(target, states, mSheet);
@@ -298,7 +335,7 @@ void Canvas::draw(sf::RenderTarget& target, sf::RenderStates states) const
     }
     if (mOptions.allPoses)
     {
-        sf::View canvas(sf::FloatRect(0.f, 0.f, width, static_cast<float>(scHeight)));
+        sf::View canvas(sf::FloatRect(0.f, 0.f, width, height));
         canvas.setViewport(viewport);
         target.setView(canvas);
         drawPoses(target, states);
@@ -341,7 +378,9 @@ void Canvas::drawCell(sf::RenderTarget& target, sf::RenderStates states) const
     if (mOptions.checkerboard)
     {
         const sf::Vector2f size = mView.getSize();
-        drawCheckerboard(target, {-size.x * 0.5f, -size.y * 0.5f, size.x, size.y},
+        const sf::Vector2f centre = mView.getCenter();
+        drawCheckerboard(target,
+                         {centre.x - size.x * 0.5f, centre.y - size.y * 0.5f, size.x, size.y},
                          {area.left, area.top});
     }
     FramePlacement placement;
@@ -365,7 +404,7 @@ void Canvas::drawCell(sf::RenderTarget& target, sf::RenderStates states) const
     drawSheetFrame(target, states, mSheet, mFrame, placement);
     if (mOptions.pixelGrid && mFrame.size.x > 0 && mFrame.size.y > 0)
     {
-        const float pixelSize = static_cast<float>(scWidth) / mView.getSize().x;
+        const float pixelSize = static_cast<float>(mSize.x) / mView.getSize().x;
         if (mZoomLevel >= scGridZoomLevel)
             drawPixelGrid(target, area, pixelSize, scGridColor);
         drawOutline(target, area, pixelSize, scOutlineColor);
@@ -376,7 +415,7 @@ void Canvas::drawPoses(sf::RenderTarget& target, sf::RenderStates states) const
 {
     if (mOptions.checkerboard)
         drawCheckerboard(target,
-                         {0.f, 0.f, static_cast<float>(scWidth), static_cast<float>(scHeight)},
+                         {0.f, 0.f, static_cast<float>(mSize.x), static_cast<float>(mSize.y)},
                          {0.f, 0.f});
     const auto zoom = static_cast<float>(mPoseLayout.zoom);
     for (std::size_t i = 0; i < mPoses.size() && i < mPoseLayout.cells.size(); ++i)

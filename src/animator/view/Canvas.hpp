@@ -24,7 +24,8 @@ namespace quelvo
 
 class SheetOverview;
 
-/// The 960 x 720 canvas at the target's top-left corner: the background (or
+/// The canvas at the target's top-left corner (960 x 720 at first, as large
+/// as the window allows beside the panel): the background (or
 /// a checkerboard), and one cell of the sheet centred and magnified by the
 /// zoom level, optionally flipped, over faint neighbouring frames, under a
 /// pixel grid; or every pose of a style side by side; or the whole sheet
@@ -60,7 +61,21 @@ public:
 
     /// True when the window pixel (x, y) lies on the canvas: left and top
     /// edges included, right and bottom excluded.
-    static bool contains(int x, int y);
+    bool contains(int x, int y) const;
+
+    /// Sets the canvas's size in window pixels (each side at least 1); the
+    /// zoom range, the fit and the all-poses grid follow it.
+    void setSize(const sf::Vector2u& size);
+    sf::Vector2u getSize() const { return mSize; }
+
+    /// Moves the shown frame by (dx, dy) window pixels, as far as some of it
+    /// stays on the canvas. The all-poses view and the Sheet view are not
+    /// moved.
+    void panBy(int dx, int dy);
+
+    /// How far the frame's centre is moved from the canvas's, in sheet
+    /// pixels; (0, 0) when centred.
+    sf::Vector2f getPan() const { return mPan; }
 
     /// Sets the zoom level, clamped to 1..getMaxZoomLevel(), and sizes the
     /// view by integer division, as the wheel and the slider have always done.
@@ -76,8 +91,8 @@ public:
     /// range; any step resizes the view.
     void zoomByWheel(float delta);
 
-    /// Sets the largest zoom at which the shown frame (its whole size) fits
-    /// the canvas.
+    /// Centres the shown frame again and sets the largest zoom at which it
+    /// (its whole size) fits the canvas.
     void fitZoom();
 
     /// Sets how the sheet is shown; the onion opacity is clamped to 0..100.
@@ -145,12 +160,15 @@ private:
     void touch() { ++mRevision; }
     void showWholeFirstSheet();
     void useZoom(int zoomLevel);
+    void placeView();
     void layoutPoses();
     void drawCell(sf::RenderTarget& target, sf::RenderStates states) const;
     void drawPoses(sf::RenderTarget& target, sf::RenderStates states) const;
     void drawMarks(sf::RenderTarget& target, const sf::FloatRect& viewport) const;
 
     sf::View mView;
+    sf::Vector2u mSize{scWidth, scHeight};
+    sf::Vector2f mPan;
     // The zoom asked for, and the one in use: the same, unless the shown cell
     // narrows the range below it.
     int mWantedZoom;

@@ -19,13 +19,14 @@ namespace quelvo
 namespace
 {
 
-constexpr int scCanvasWidth = 960;
-constexpr int scCanvasHeight = 720;
 constexpr int scMaxZoom = 16;
 const sf::Color scGridColor(20, 20, 30, 190);
 const sf::Color scPoseColor(255, 215, 0);
 // The box of the current frame, at the canvas's top right.
-const sf::IntRect scFrameBox(scCanvasWidth - 210, 10, 200, 200);
+sf::IntRect frameBoxOn(const sf::Vector2i& canvas)
+{
+    return {canvas.x - 210, 10, 200, 200};
+}
 
 // Floor division, for points left of or above the sheet.
 int floorDiv(int a, int b)
@@ -78,14 +79,23 @@ void SheetOverview::showFrame(const FrameRect& frame)
     ++mRevision;
 }
 
+void SheetOverview::setCanvasSize(const sf::Vector2u& size)
+{
+    const sf::Vector2i canvas(static_cast<int>(size.x), static_cast<int>(size.y));
+    if (canvas == mCanvasSize)
+        return;
+    mCanvasSize = canvas;
+    ++mRevision;
+}
+
 int SheetOverview::zoom() const
 {
     if (mChosenZoom > 0)
         return mChosenZoom;
     if (mSheetSize.x == 0 || mSheetSize.y == 0)
         return 1;
-    const int fit = std::min(scCanvasWidth / static_cast<int>(mSheetSize.x),
-                             scCanvasHeight / static_cast<int>(mSheetSize.y));
+    const int fit = std::min(mCanvasSize.x / static_cast<int>(mSheetSize.x),
+                             mCanvasSize.y / static_cast<int>(mSheetSize.y));
     return std::clamp(fit, 1, scMaxZoom);
 }
 
@@ -118,8 +128,8 @@ SheetOverview::Handled SheetOverview::handleEvent(const sf::Event& event, bool u
     }
     if (!mShown)
         return handled;
-    const auto onCanvas = [](int x, int y)
-    { return x >= 0 && x < scCanvasWidth && y >= 0 && y < scCanvasHeight; };
+    const auto onCanvas = [this](int x, int y)
+    { return x >= 0 && x < mCanvasSize.x && y >= 0 && y < mCanvasSize.y; };
     switch (event.type)
     {
     case sf::Event::MouseWheelScrolled:
@@ -173,15 +183,15 @@ sf::Vector2i SheetOverview::origin() const
     const int z = zoom();
     const int width = static_cast<int>(mSheetSize.x) * z;
     const int height = static_cast<int>(mSheetSize.y) * z;
-    return sf::Vector2i(std::max(0, (scCanvasWidth - width) / 2),
-                        std::max(0, (scCanvasHeight - height) / 2)) +
+    return sf::Vector2i(std::max(0, (mCanvasSize.x - width) / 2),
+                        std::max(0, (mCanvasSize.y - height) / 2)) +
            mScroll;
 }
 
 int SheetOverview::cellAt(const sf::Vector2i& point) const
 {
     // The frame box covers what lies under it.
-    if (scFrameBox.contains(point))
+    if (frameBoxOn(mCanvasSize).contains(point))
         return -1;
     const int z = zoom();
     const sf::Vector2i at = point - origin();
@@ -257,8 +267,9 @@ void SheetOverview::drawOver(sf::RenderTarget& target, sf::RenderStates states,
     {
         const sf::FloatRect r = onCanvas(mCells[i]);
         // Numbers would cover cells drawn smaller than they are.
-        if (r.width < 20.f || r.height < 16.f || r.left > scCanvasWidth || r.top > scCanvasHeight ||
-            r.left + r.width < 0.f || r.top + r.height < 0.f)
+        if (r.width < 20.f || r.height < 16.f || r.left > static_cast<float>(mCanvasSize.x) ||
+            r.top > static_cast<float>(mCanvasSize.y) || r.left + r.width < 0.f ||
+            r.top + r.height < 0.f)
             continue;
         text.setString(std::to_string(i));
         text.setFillColor(sf::Color::White);
@@ -278,11 +289,12 @@ void SheetOverview::drawOver(sf::RenderTarget& target, sf::RenderStates states,
 void SheetOverview::drawFrameBox(sf::RenderTarget& target, sf::RenderStates states,
                                  const SheetTexture& sheet) const
 {
-    const auto scBox = static_cast<float>(scFrameBox.width);
-    const sf::Vector2f centre(static_cast<float>(scFrameBox.left) + scBox / 2.f,
-                              static_cast<float>(scFrameBox.top) + scBox / 2.f);
-    sf::RectangleShape box({scBox, scBox});
-    box.setOrigin(scBox / 2.f, scBox / 2.f);
+    const sf::IntRect frameBox = frameBoxOn(mCanvasSize);
+    const auto boxSide = static_cast<float>(frameBox.width);
+    const sf::Vector2f centre(static_cast<float>(frameBox.left) + boxSide / 2.f,
+                              static_cast<float>(frameBox.top) + boxSide / 2.f);
+    sf::RectangleShape box({boxSide, boxSide});
+    box.setOrigin(boxSide / 2.f, boxSide / 2.f);
     box.setPosition(centre);
     box.setFillColor(sf::Color(40, 40, 50, 230));
     box.setOutlineColor(scPoseColor);
@@ -293,8 +305,8 @@ void SheetOverview::drawFrameBox(sf::RenderTarget& target, sf::RenderStates stat
         return;
     // The largest whole zoom at which the whole frame fits the box, drawn as
     // the canvas draws it.
-    const int zoom = std::max(1, std::min(static_cast<int>(scBox - 8.f) / whole.x,
-                                          static_cast<int>(scBox - 8.f) / whole.y));
+    const int zoom = std::max(1, std::min(static_cast<int>(boxSide - 8.f) / whole.x,
+                                          static_cast<int>(boxSide - 8.f) / whole.y));
     FramePlacement placement;
     placement.scale = static_cast<float>(zoom);
     placement.topLeft = {std::floor(centre.x - static_cast<float>(whole.x * zoom) / 2.f),

@@ -43,6 +43,10 @@ public:
     /// The frame the animation shows now (an empty one shows an empty box).
     void showFrame(const FrameRect& frame);
 
+    /// The canvas's size in window pixels (960 x 720 at first): where the
+    /// sheet is centred, the fit zoom and the frame box follow it.
+    void setCanvasSize(const sf::Vector2u& size);
+
     /// The number of the cell under the canvas point `point`, or -1.
     int cellAt(const sf::Vector2i& point) const;
 
@@ -77,7 +81,7 @@ public:
     std::uint64_t revision() const { return mRevision; }
 
     /// Draws the view over the canvas area of `target` (whose view is the
-    /// canvas's own pixels, 960 x 720 from the top-left), `sheet` being the
+    /// canvas's own pixels from the top-left), `sheet` being the
     /// sheet's texture.
     void drawOver(sf::RenderTarget& target, sf::RenderStates states,
                   const SheetTexture& sheet) const;
@@ -97,6 +101,7 @@ private:
     FrameRect mFrame;
     int mChosenZoom;
     sf::Vector2i mScroll;
+    sf::Vector2i mCanvasSize{960, 720};
     // A press: where, where a drag has got to, and whether it became one.
     bool mPressed = false;
     bool mDragged = false;

@@ -30,6 +30,37 @@ int maxZoomLevelFor(const sf::Vector2i& cell, const sf::Vector2u& area)
     return std::max(scBaseMaxZoomLevel, fitZoomLevel(cell, area));
 }
 
+sf::Vector2u canvasSizeIn(const sf::Vector2u& window)
+{
+    return {window.x > scPanelAreaWidth ? window.x - scPanelAreaWidth : 1u, std::max(window.y, 1u)};
+}
+
+sf::Vector2f viewSizeFor(int zoom, const sf::Vector2u& area)
+{
+    const int z = std::max(zoom, scBaseMinZoomLevel);
+    if (z <= scWholeDivisionZoomLevel)
+        return {static_cast<float>(static_cast<int>(area.x) / z),
+                static_cast<float>(static_cast<int>(area.y) / z)};
+    return {static_cast<float>(area.x) / static_cast<float>(z),
+            static_cast<float>(area.y) / static_cast<float>(z)};
+}
+
+sf::Vector2f clampPan(const sf::Vector2f& pan, const sf::Vector2i& frame, int zoom,
+                      const sf::Vector2u& area)
+{
+    const float z = static_cast<float>(std::max(zoom, scBaseMinZoomLevel));
+    const auto limit = [z](unsigned int side, int frameSide)
+    {
+        const float screen =
+            (static_cast<float>(side) + static_cast<float>(std::max(frameSide, 0)) * z) * 0.5f -
+            1.f;
+        return std::max(screen, 0.f) / z;
+    };
+    const float x = limit(area.x, frame.x);
+    const float y = limit(area.y, frame.y);
+    return {std::clamp(pan.x, -x, x), std::clamp(pan.y, -y, y)};
+}
+
 PoseTiles layoutPoseTiles(std::size_t count, const sf::Vector2i& cell, const sf::Vector2u& area,
                           int maxZoom, int labelHeight, int gap)
 {

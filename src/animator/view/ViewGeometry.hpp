@@ -18,8 +18,12 @@ namespace quelvo
 /// small (where it has always been).
 constexpr int scBaseMinZoomLevel = 1;
 constexpr int scBaseMaxZoomLevel = 8;
-/// The top of the range for cells small enough to fit the canvas beyond it.
-constexpr int scWideMaxZoomLevel = 16;
+/// The top of the range for frames small enough to fill the canvas beyond
+/// the base range: a tiny frame can be looked at pixel by pixel.
+constexpr int scWideMaxZoomLevel = 64;
+/// Up to this zoom the view's size is the canvas's divided in integers, as
+/// it always was; above it, in reals, so that a sheet pixel stays square.
+constexpr int scWholeDivisionZoomLevel = 16;
 
 /// `frame` moved by `delta` within a pose of `count` frames, wrapping at
 /// either end. 0 without frames.
@@ -34,6 +38,24 @@ int fitZoomLevel(const sf::Vector2i& cell, const sf::Vector2u& area);
 /// zoom when it passes scBaseMaxZoomLevel (so small cells can fill the
 /// canvas), else scBaseMaxZoomLevel.
 int maxZoomLevelFor(const sf::Vector2i& cell, const sf::Vector2u& area);
+
+/// The width the control panel takes at the window's right edge, margins
+/// included; the canvas has the rest.
+constexpr unsigned int scPanelAreaWidth = 320;
+
+/// The canvas's size in a window of `window` pixels: all the width left of
+/// the panel's area and the whole height, at least one pixel each way.
+sf::Vector2u canvasSizeIn(const sf::Vector2u& window);
+
+/// The size of the canvas view (in sheet pixels) at `zoom` on `area`.
+sf::Vector2f viewSizeFor(int zoom, const sf::Vector2u& area);
+
+/// `pan` (how far the frame's centre is moved from the canvas centre, in
+/// sheet pixels) kept so that some of a `frame`-sized frame stays on an
+/// `area` canvas at `zoom`: at most half the canvas plus half the frame,
+/// less one screen pixel, either way.
+sf::Vector2f clampPan(const sf::Vector2f& pan, const sf::Vector2i& frame, int zoom,
+                      const sf::Vector2u& area);
 
 /// Where the all-poses view puts each pose: a grid of tiles, each a cell at
 /// `zoom` with a label strip under it, centred on the canvas.

@@ -98,3 +98,36 @@ TEST(AnimatorSettings, NamesThatAreNotUtf8AreLeftToTheIndex)
     }
     EXPECT_NO_THROW(quelvo::writeJson(dir.file("written.json"), config.getJson()));
 }
+
+TEST(AnimatorSettings, RecentFoldersAreStoredWholeAndOnlyOnceThereAreAny)
+{
+    TempDir dir;
+    dir.write("config.json", R"({"zoomLevel": 3})");
+    JsonFileWrapper config(dir.file("config.json"));
+    AnimatorSettings::applyDefaults(config);
+    AnimatorSettings settings = AnimatorSettings::read(config);
+    EXPECT_TRUE(settings.recentFolders.empty());
+    settings.write(config);
+    EXPECT_FALSE(config.getJson().contains("recentFolders")) << "a file without any stays so";
+
+    settings.recentFolders = {"/b/sheets", "/a/pack.zip", "/c"};
+    settings.write(config);
+    EXPECT_EQ(config.getJson().at("recentFolders"),
+              json::parse(R"(["/b/sheets", "/a/pack.zip", "/c"])"));
+    settings.recentFolders = {"/a/pack.zip"};
+    settings.write(config);
+    EXPECT_EQ(config.getJson().at("recentFolders"), json::parse(R"(["/a/pack.zip"])"))
+        << "a shorter list leaves nothing behind";
+    settings.recentFolders.clear();
+    settings.write(config);
+    EXPECT_EQ(config.getJson().at("recentFolders"), json::array()) << "emptied, not kept";
+
+    dir.write("odd.json", R"({"recentFolders": ["/x", 3, null, "/y"]})");
+    JsonFileWrapper odd(dir.file("odd.json"));
+    AnimatorSettings::applyDefaults(odd);
+    EXPECT_EQ(AnimatorSettings::read(odd).recentFolders, (std::vector<std::string>{"/x", "/y"}));
+    dir.write("wrong.json", R"({"recentFolders": "/x"})");
+    JsonFileWrapper wrong(dir.file("wrong.json"));
+    AnimatorSettings::applyDefaults(wrong);
+    EXPECT_TRUE(AnimatorSettings::read(wrong).recentFolders.empty());
+}

@@ -45,8 +45,9 @@ TEST(ViewGeometry, FitZoomIsTheLargestWholeFactorThatFits)
                                            {{97, 72}, 9, 9},
                                            {{120, 90}, 8, 8},
                                            {{121, 90}, 7, 8},
-                                           {{32, 32}, 16, 16},
-                                           {{1, 1}, 16, 16},
+                                           {{32, 32}, 22, 22},
+                                           {{16, 16}, 45, 45},
+                                           {{1, 1}, 64, 64},
                                            {{2000, 10}, 1, 8},
                                            {{0, 16}, 1, 8},
                                            {{16, -1}, 1, 8}})
@@ -120,5 +121,49 @@ TEST(ViewKeys, EachKeyAloneGivesItsCommand)
         EXPECT_EQ(commandForKey(c.key, false, true), ViewCommand::None) << "with Alt";
         EXPECT_EQ(commandForKey(c.key, false, false, true), ViewCommand::None) << "with System";
         EXPECT_EQ(std::string(keysOf(c.command)).empty(), c.command == ViewCommand::None);
+    }
+}
+
+TEST(ViewGeometry, TheViewIsDividedInWholePixelsUpToSixteenAndInRealsAbove)
+{
+    struct Case
+    {
+        int zoom;
+        sf::Vector2u area;
+        sf::Vector2f view;
+    };
+    for (const Case& c : std::vector<Case>{{7, {960, 720}, {137.f, 102.f}},
+                                           {16, {960, 720}, {60.f, 45.f}},
+                                           {45, {960, 720}, {960.f / 45.f, 16.f}},
+                                           {64, {960, 720}, {15.f, 11.25f}},
+                                           {4, {1280, 880}, {320.f, 220.f}},
+                                           {0, {960, 720}, {960.f, 720.f}}})
+    {
+        SCOPED_TRACE(c.zoom);
+        EXPECT_EQ(viewSizeFor(c.zoom, c.area), c.view);
+    }
+}
+
+TEST(ViewGeometry, APanKeepsSomeOfTheFrameOnTheCanvas)
+{
+    struct Case
+    {
+        sf::Vector2f pan;
+        sf::Vector2i frame;
+        int zoom;
+        sf::Vector2f kept;
+    };
+    // A 16-pixel frame at zoom 4 on 960 x 720: it may move (480 + 32 - 1) / 4 across and
+    // (360 + 32 - 1) / 4 down either way.
+    for (const Case& c :
+         std::vector<Case>{{{10.f, -20.f}, {16, 16}, 4, {10.f, -20.f}},
+                           {{500.f, 0.f}, {16, 16}, 4, {127.75f, 0.f}},
+                           {{-500.f, -500.f}, {16, 16}, 4, {-127.75f, -97.75f}},
+                           {{3.f, 3.f}, {16, 16}, 64, {3.f, 3.f}},
+                           {{100.f, 0.f}, {16, 16}, 64, {(480.f + 511.f) / 64.f, 0.f}},
+                           {{40.f, 0.f}, {0, 0}, 1, {40.f, 0.f}}})
+    {
+        SCOPED_TRACE(testing::Message() << c.pan.x << ", " << c.pan.y << " at " << c.zoom);
+        EXPECT_EQ(clampPan(c.pan, c.frame, c.zoom, {960, 720}), c.kept);
     }
 }
