@@ -42,7 +42,7 @@ SheetSession::SheetSession(SheetBrowser& browser, Canvas& canvas, Animation& ani
     : mBrowser(browser), mCanvas(canvas), mAnimation(animation),
       mLayoutsPath(std::move(layoutsPath)), mDecoder(), mDecodingReload(false), mUploading(),
       mUploadingReload(false), mUploadedRows(0), mUploadTexture(), mSheetMounted(false),
-      mFileName(), mStatus(), mNow(), mNextLook(), mSheetWatch(), mFolderWatch(),
+      mFileName(), mSheetFolder(), mStatus(), mNow(), mNextLook(), mSheetWatch(), mFolderWatch(),
       mLayoutsWatch(stampOf(mLayoutsPath)), mDescriptionWatch()
 {
 }
@@ -191,6 +191,7 @@ bool SheetSession::upload(bool whole)
 void SheetSession::show(const std::string& name)
 {
     mFileName = name;
+    mSheetFolder = mBrowser.mountedPath();
     mAnimation.sheetOpened(name);
     mAnimation.restart();
     mStatus.sheet.clear();

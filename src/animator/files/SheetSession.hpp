@@ -69,6 +69,10 @@ public:
     /// The open sheet's name; empty before one has been opened.
     const std::string& fileName() const { return mFileName; }
 
+    /// The folder or archive the open sheet was opened from, as it was
+    /// mounted; empty before one has been opened.
+    const std::string& sheetFolder() const { return mSheetFolder; }
+
     const Status& status() const { return mStatus; }
 
     /// The pixels of the sheet the canvas shows, as decoded (empty before
@@ -104,6 +108,7 @@ private:
     // The open sheet belongs to the mounted folder, where it is watched.
     bool mSheetMounted;
     std::string mFileName;
+    std::string mSheetFolder;
     Status mStatus;
     sf::Time mNow;
     sf::Time mNextLook;

@@ -54,6 +54,7 @@ public:
 private:
     void drawAnimationSection();
     void drawFilesSection();
+    void drawSheetNotes();
 
     Animation& mAnimation;
     Canvas& mCanvas;

@@ -12,7 +12,8 @@ namespace quelvo
 
 ExportPanel::ExportPanel(const Animation& animation, const Canvas& canvas,
                          const SheetSession& session)
-    : mAnimation(animation), mCanvas(canvas), mSession(session), mPath(), mMessage()
+    : mAnimation(animation), mCanvas(canvas), mSession(session), mPath(), mMessage(),
+      mMessageSheet()
 {
 }
 
@@ -21,9 +22,13 @@ void ExportPanel::draw()
     const std::string fallback = defaultExportPath(mSession.fileName(), mAnimation.poseName());
     // The export is what the canvas shows: its zoom and flips, and its
     // backdrop (the checkerboard stands for transparency).
+    // A line about another sheet's export would mislead.
+    if (mSession.fileName() != mMessageSheet)
+        mMessage.clear();
     const bool pressed = ImGui::Button("Export GIF");
     if (ImGui::IsItemHovered())
-        ImGui::SetTooltip("The pose at this zoom, flip and speed");
+        ImGui::SetTooltip("%s of %s at this zoom, flip and speed", mAnimation.poseName().c_str(),
+                          mSession.fileName().c_str());
     ImGui::SameLine();
     ImGui::SetNextItemWidth(-1.f);
     ImGui::InputTextWithHint("##Export Path", fallback.c_str(), mPath, scPathSize);
@@ -40,6 +45,7 @@ void ExportPanel::draw()
         mMessage = exportPose(mAnimation, mSession.sheetImage(), look,
                               typed ? std::string(mPath) : fallback, !typed)
                        .message;
+        mMessageSheet = mSession.fileName();
     }
     if (!mMessage.empty())
     {

@@ -33,6 +33,8 @@ private:
     const SheetSession& mSession;
     char mPath[scPathSize];
     std::string mMessage;
+    // The sheet the message is about.
+    std::string mMessageSheet;
 };
 
 } // namespace quelvo
