@@ -203,7 +203,7 @@ TEST(ProgramLayoutEditor, AFileChangedUnderUnsavedEditsAsksWhichToKeep)
     run.settle(3);
     run.saveCapture(run.path("conflict.png"));
     clickAt(run, {510, 381});                 // Keep My Changes
-    clickAt(run, belowEditLayout(1017, 249)); // Save
+    run.pressKey("ctrl+s"); // Save
     ASSERT_TRUE(waitFor(
         [&]
         { return json::parse(run.readFile("data/layouts.json").value_or("{}")).contains("Mine"); },
