@@ -95,7 +95,9 @@ TEST(ProgramLayoutEditor, APoseBuiltByClickingCellsIsSavedAndPlaysAfterARestart)
     clickAt(run, belowEditLayout(1033, 23)); // New Style
     run.typeText("Mine\n");
     run.settle(3);
-    clickAt(run, belowEditLayout(1033, 167)); // New Pose, below the new style's grid
+    // New Pose, below the new style's grid (the header stands a note lower: the style has no
+    // poses yet).
+    clickAt(run, belowEditLayout(1033, 195));
     run.typeText("blink\n");
     run.settle(3);
     run.saveCapture(run.path("named.png"));
@@ -131,7 +133,7 @@ TEST(ProgramLayoutEditor, APoseBuiltByClickingCellsIsSavedAndPlaysAfterARestart)
     EXPECT_EQ(preview.find_first_not_of("br"), std::string::npos) << preview;
     EXPECT_NE(preview.find("brb"), std::string::npos) << preview;
 
-    clickAt(run, belowEditLayout(1017, 261)); // Save
+    run.pressKey("ctrl+s"); // Save
     ASSERT_TRUE(waitFor(
         [&]
         {
@@ -201,7 +203,7 @@ TEST(ProgramLayoutEditor, AFileChangedUnderUnsavedEditsAsksWhichToKeep)
     run.settle(3);
     run.saveCapture(run.path("conflict.png"));
     clickAt(run, {510, 381});                 // Keep My Changes
-    clickAt(run, belowEditLayout(1017, 193)); // Save
+    run.pressKey("ctrl+s"); // Save
     ASSERT_TRUE(waitFor(
         [&]
         { return json::parse(run.readFile("data/layouts.json").value_or("{}")).contains("Mine"); },

@@ -11,8 +11,9 @@ namespace quelvo::test
 
 // Where the control panel's widgets are in the window with the default style
 // (no json/imgui.json), no note line under the Pose combo and none under the
-// export row, measured on captures of the program. Every test that clicks the panel takes its
-// places from here, so a change of the panel is corrected in one place.
+// export row (the Playback Speed row is always there, greyed for untimed poses), measured on
+// captures of the program. Every test that clicks the panel takes its places from here, so a change
+// of the panel is corrected in one place.
 
 /// The centre of the widget with the UI label `label` (for sliders and
 /// fields with several parts, the part named after a colon: "Zoom Level:low"
@@ -45,13 +46,13 @@ inline sf::Vector2i panelPoint(const std::string& label)
         {"Frame Speed", {1045, 377}},
         {"Frame Speed:-", {1135, 377}},
         {"Frame Speed:+", {1161, 377}},
-        {"Export GIF", {1013, 423}},
-        {"##Export Path", {1160, 423}},
-        {"Edit Layout", {1030, 400}},
-        {"Files Path", {1075, 491}},
-        {"Search Files", {1019, 517}},
-        {"Filter##Files Filter", {1075, 551}},
-        {"##Files List:first", {1060, 577}},
+        {"Export GIF", {1013, 449}},
+        {"##Export Path", {1160, 449}},
+        {"Edit Layout", {1030, 426}},
+        {"Files Path", {1075, 517}},
+        {"Search Files", {1019, 543}},
+        {"Filter##Files Filter", {1075, 577}},
+        {"##Files List:first", {1060, 603}},
     };
     return places.at(label);
 }

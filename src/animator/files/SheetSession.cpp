@@ -41,9 +41,9 @@ SheetSession::SheetSession(SheetBrowser& browser, Canvas& canvas, Animation& ani
                            std::string layoutsPath)
     : mBrowser(browser), mCanvas(canvas), mAnimation(animation),
       mLayoutsPath(std::move(layoutsPath)), mDecoder(), mDecodingReload(false), mUploading(),
-      mUploadingReload(false), mUploadTexture(), mSheetMounted(false), mFileName(), mStatus(),
-      mNow(), mNextLook(), mSheetWatch(), mFolderWatch(), mLayoutsWatch(stampOf(mLayoutsPath)),
-      mDescriptionWatch()
+      mUploadingReload(false), mUploadTexture(), mSheetMounted(false), mFileName(), mSheetFolder(),
+      mStatus(), mNow(), mNextLook(), mSheetWatch(), mFolderWatch(),
+      mLayoutsWatch(stampOf(mLayoutsPath)), mDescriptionWatch()
 {
 }
 
@@ -190,6 +190,7 @@ bool SheetSession::upload(bool whole)
 void SheetSession::show(const std::string& name)
 {
     mFileName = name;
+    mSheetFolder = mBrowser.mountedPath();
     mAnimation.sheetOpened(name);
     mAnimation.restart();
     mStatus.sheet.clear();

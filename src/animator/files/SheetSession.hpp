@@ -71,6 +71,10 @@ public:
     /// The open sheet's name; empty before one has been opened.
     const std::string& fileName() const { return mFileName; }
 
+    /// The folder or archive the open sheet was opened from, as it was
+    /// mounted; empty before one has been opened.
+    const std::string& sheetFolder() const { return mSheetFolder; }
+
     const Status& status() const { return mStatus; }
 
     /// True while a sheet is being decoded or uploaded.
@@ -117,6 +121,7 @@ private:
     // The open sheet belongs to the mounted folder, where it is watched.
     bool mSheetMounted;
     std::string mFileName;
+    std::string mSheetFolder;
     Status mStatus;
     std::uint64_t mChanges = 0;
     sf::Time mNow;

@@ -47,8 +47,10 @@ nlohmann::json readLayoutFile(const std::string& path)
 }
 
 LayoutDocument::LayoutDocument(nlohmann::json onDisk)
-    : mDisk(std::move(onDisk)), mPending(), mConflict(false), mEdited(mDisk), mTouched()
+    : mDisk(std::move(onDisk)), mPending(), mConflict(false), mEdited(mDisk), mTouched(),
+      mHistory(), mHistoryAt(0)
 {
+    startHistory();
 }
 
 std::string LayoutDocument::nameProblem(const std::string& name, const std::string& style) const
@@ -74,7 +76,7 @@ std::string LayoutDocument::addStyle(const std::string& name, int cols, int rows
     mEdited[name] = {{"cols", std::max(1, cols)},
                      {"rows", std::max(1, rows)},
                      {"poses", nlohmann::json::object()}};
-    mTouched.insert(name);
+    changed(name);
     return "";
 }
 
@@ -83,7 +85,7 @@ std::string LayoutDocument::addStyle(const std::string& name, nlohmann::json val
     if (std::string problem = nameProblem(name); !problem.empty())
         return problem;
     mEdited[name] = std::move(value);
-    mTouched.insert(name);
+    changed(name);
     return "";
 }
 
@@ -95,15 +97,14 @@ std::string LayoutDocument::renameStyle(const std::string& from, const std::stri
         return problem;
     mEdited[to] = std::move(mEdited[from]);
     mEdited.erase(from);
-    mTouched.insert(from);
-    mTouched.insert(to);
+    changed(from, to);
     return "";
 }
 
 void LayoutDocument::removeStyle(const std::string& name)
 {
     if (mEdited.erase(name) > 0)
-        mTouched.insert(name);
+        changed(name);
 }
 
 void LayoutDocument::setGrid(const std::string& style, int cols, int rows)
@@ -112,7 +113,7 @@ void LayoutDocument::setGrid(const std::string& style, int cols, int rows)
         return;
     mEdited[style]["cols"] = std::max(1, cols);
     mEdited[style]["rows"] = std::max(1, rows);
-    mTouched.insert(style);
+    changed(style);
 }
 
 void LayoutDocument::setSheets(const std::string& style, const std::string& text)
@@ -120,7 +121,7 @@ void LayoutDocument::setSheets(const std::string& style, const std::string& text
     if (!isEditable(style))
         return;
     mEdited[style]["sheets"] = text;
-    mTouched.insert(style);
+    changed(style);
 }
 
 std::string LayoutDocument::addPose(const std::string& style, const std::string& name)
@@ -131,7 +132,7 @@ std::string LayoutDocument::addPose(const std::string& style, const std::string&
     if (std::string problem = nameProblem(name, style); !problem.empty())
         return problem;
     (*poses)[name] = {{"frames", nlohmann::json::array()}, {"loop", true}};
-    mTouched.insert(style);
+    changed(style);
     return "";
 }
 
@@ -145,7 +146,7 @@ std::string LayoutDocument::renamePose(const std::string& style, const std::stri
         return problem;
     (*poses)[to] = std::move((*poses)[from]);
     poses->erase(from);
-    mTouched.insert(style);
+    changed(style);
     return "";
 }
 
@@ -153,7 +154,7 @@ void LayoutDocument::removePose(const std::string& style, const std::string& pos
 {
     nlohmann::json* poses = posesOf(mEdited, style);
     if (poses && poses->erase(pose) > 0)
-        mTouched.insert(style);
+        changed(style);
 }
 
 nlohmann::json* LayoutDocument::poseOf(const std::string& style, const std::string& pose)
@@ -180,7 +181,7 @@ void LayoutDocument::appendFrame(const std::string& style, const std::string& po
         durations->push_back(durations->empty() ? nlohmann::json(100) : durations->back());
     frames.push_back(cell);
     fitMarks(*value, frames.size());
-    mTouched.insert(style);
+    changed(style);
 }
 
 void LayoutDocument::undoLastFrame(const std::string& style, const std::string& pose)
@@ -196,7 +197,7 @@ void LayoutDocument::undoLastFrame(const std::string& style, const std::string& 
         durations->erase(durations->size() - 1);
     frames.erase(frames.size() - 1);
     fitMarks(*value, frames.size());
-    mTouched.insert(style);
+    changed(style);
 }
 
 void LayoutDocument::clearFrames(const std::string& style, const std::string& pose)
@@ -208,7 +209,7 @@ void LayoutDocument::clearFrames(const std::string& style, const std::string& po
     if (value->contains("durations"))
         (*value)["durations"] = nlohmann::json::array();
     fitMarks(*value, 0);
-    mTouched.insert(style);
+    changed(style);
 }
 
 void LayoutDocument::setLoop(const std::string& style, const std::string& pose, bool loop)
@@ -217,7 +218,7 @@ void LayoutDocument::setLoop(const std::string& style, const std::string& pose, 
     if (!value)
         return;
     (*value)["loop"] = loop;
-    mTouched.insert(style);
+    changed(style);
 }
 
 bool LayoutDocument::isEditable(const std::string& style) const
@@ -286,6 +287,8 @@ std::string LayoutDocument::save(const std::string& path)
     mDisk = document;
     mEdited = std::move(document);
     mTouched.clear();
+    // The saved document is what is shown now; the history stays.
+    mHistory[mHistoryAt] = mEdited;
     return note;
 }
 
@@ -302,6 +305,7 @@ void LayoutDocument::diskChanged(nlohmann::json onDisk)
     }
     mDisk = std::move(onDisk);
     mEdited = mDisk;
+    startHistory();
 }
 
 void LayoutDocument::keepEdits()
@@ -311,6 +315,9 @@ void LayoutDocument::keepEdits()
     mDisk = std::move(mPending);
     mConflict = false;
     mEdited = toSave();
+    // The edits now stand on another document: undoing past this point
+    // would bring back styles the disk changed.
+    startHistory();
 }
 
 void LayoutDocument::takeDisk()
@@ -321,6 +328,65 @@ void LayoutDocument::takeDisk()
     mConflict = false;
     mEdited = mDisk;
     mTouched.clear();
+    startHistory();
+}
+
+void LayoutDocument::changed(const std::string& style, const std::string& alsoStyle)
+{
+    mTouched.insert(style);
+    if (!alsoStyle.empty())
+        mTouched.insert(alsoStyle);
+    if (mEdited == mHistory[mHistoryAt])
+        return;
+    mHistory.resize(mHistoryAt + 1);
+    // A long session keeps its recent steps; the oldest go.
+    constexpr std::size_t scMaxSteps = 256;
+    if (mHistory.size() > scMaxSteps)
+        mHistory.erase(mHistory.begin());
+    mHistory.push_back(mEdited);
+    mHistoryAt = mHistory.size() - 1;
+}
+
+void LayoutDocument::startHistory()
+{
+    mHistory.assign(1, mEdited);
+    mHistoryAt = 0;
+}
+
+void LayoutDocument::restore(std::size_t at)
+{
+    mHistoryAt = at;
+    mEdited = mHistory[at];
+    // Unsaved is what differs from the disk now: undoing back to the last
+    // save (or load) leaves nothing to save.
+    mTouched.clear();
+    for (const auto& [name, value] : mEdited.items())
+    {
+        const auto onDisk = mDisk.find(name);
+        if (onDisk == mDisk.end() || *onDisk != value)
+            mTouched.insert(name);
+    }
+    for (const auto& [name, value] : mDisk.items())
+    {
+        if (!mEdited.contains(name))
+            mTouched.insert(name);
+    }
+}
+
+bool LayoutDocument::undo()
+{
+    if (!canUndo() || mConflict)
+        return false;
+    restore(mHistoryAt - 1);
+    return true;
+}
+
+bool LayoutDocument::redo()
+{
+    if (!canRedo() || mConflict)
+        return false;
+    restore(mHistoryAt + 1);
+    return true;
 }
 
 } // namespace quelvo

@@ -7,8 +7,15 @@
 #include <cstddef>
 #include <optional>
 
+#include "animator/model/PoseTiming.hpp"
+#include "animator/model/StripSelection.hpp"
+
+#include <nlohmann/json.hpp>
+
+#include <cstddef>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace quelvo
 {
@@ -27,9 +34,18 @@ nlohmann::json readLayoutFile(const std::string& path);
 ///
 /// Every edit checks its input first and changes nothing when it is refused;
 /// the refusals return the line the panel shows, the others an empty text.
+///
+/// Every edit that changes something can be undone and redone, back to the
+/// last time the file was taken from disk (at start, or a change on disk
+/// taken in): saving keeps the history, so an edit undone after a save is an
+/// unsaved change again.
 class LayoutDocument
 {
 public:
+    /// Positions in a pose's "frames" (the frame strip's entries), ascending,
+    /// each once.
+    using Entries = StripEntries;
+
     /// The document over `onDisk`, the layout file as read (an object).
     explicit LayoutDocument(nlohmann::json onDisk = nlohmann::json::object());
 
@@ -86,6 +102,44 @@ public:
     /// none (and "boxes" with its last box).
     void removeBox(const std::string& style, const std::string& pose, const std::string& name,
                    std::optional<std::size_t> entry);
+    // The frame strip. Each edit is refused (false, nothing changed) for a
+    // pose that is not there, or an entry past its frames; "durations" keep
+    // one entry per frame through all of them.
+
+    /// Puts cell `cell` at entry `at` (at most the number of frames: at the
+    /// end), lasting as long as the entry before it (the one after it, when
+    /// first) when the pose has "durations".
+    bool insertFrame(const std::string& style, const std::string& pose, std::size_t at, int cell);
+    /// Moves entry `from` so that it becomes entry `to` (both below the
+    /// number of frames), the others keeping their order.
+    bool moveFrame(const std::string& style, const std::string& pose, std::size_t from,
+                   std::size_t to);
+    /// Removes the entries `entries` (not empty).
+    bool removeFrames(const std::string& style, const std::string& pose, const Entries& entries);
+    /// Makes `entries` last `milliseconds` (a positive whole number). Empty
+    /// `entries`, or all of them, write one "duration" for the pose; some of
+    /// them write "durations", in which the others keep what they last:
+    /// their "durations", the pose's "duration", or `othersMilliseconds` when
+    /// the pose had no timing (the Frame Speed interval it played at).
+    bool setDurations(const std::string& style, const std::string& pose, const Entries& entries,
+                      int milliseconds, int othersMilliseconds);
+    /// Drops "durations" and "duration": the pose plays by Frame Speed again.
+    bool clearDurations(const std::string& style, const std::string& pose);
+    /// Writes the pose's "direction" (a pose without one stays without it
+    /// for Forward).
+    bool setDirection(const std::string& style, const std::string& pose, Direction direction);
+    /// How many times a pose that does not loop plays: `count` of at least 1
+    /// written as "repeat", which is left out for 1.
+    bool setRepeat(const std::string& style, const std::string& pose, int count);
+
+    /// Takes back the last edit (the one before it on the next call); false
+    /// when there is none.
+    bool undo();
+    /// Does again the last edit undone; false when there is none. An edit
+    /// after an undo drops what could be redone.
+    bool redo();
+    bool canUndo() const { return mHistoryAt > 0; }
+    bool canRedo() const { return mHistoryAt + 1 < mHistory.size(); }
 
     /// True when the style can be edited here: an object with numbers for its
     /// grid and an object of poses (not a sheet's own description).
@@ -124,6 +178,12 @@ private:
     // Keeps "pivots" and the boxes one entry per frame when the frames grow
     // by one (the last pivot repeated, no box) or shrink to `frames`.
     static void fitMarks(nlohmann::json& pose, std::size_t frames);
+    /// Every edit that changed the document ends here: marks the styles it
+    /// touched and records the document for undo.
+    void changed(const std::string& style, const std::string& alsoStyle = "");
+    /// The document was taken from disk: the history starts again from it.
+    void startHistory();
+    void restore(std::size_t at);
 
     nlohmann::json mDisk;
     nlohmann::json mPending;
@@ -131,6 +191,10 @@ private:
     nlohmann::json mEdited;
     // Style names whose edited state replaces the disk's when saving.
     std::set<std::string> mTouched;
+    // The edited document after each edit, oldest first; mHistoryAt is the
+    // one shown.
+    std::vector<nlohmann::json> mHistory;
+    std::size_t mHistoryAt;
 };
 
 } // namespace quelvo

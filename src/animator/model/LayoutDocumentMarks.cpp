@@ -77,7 +77,7 @@ std::string LayoutDocument::setPivot(const std::string& style, const std::string
     {
         value->erase("pivots");
         (*value)["pivot"] = pointJson(point);
-        mTouched.insert(style);
+        changed(style);
         return "";
     }
     // Every entry keeps the pivot it had: the pose's one, its own, or the
@@ -101,7 +101,7 @@ std::string LayoutDocument::setPivot(const std::string& style, const std::string
     }
     value->erase("pivot");
     (*value)["pivots"] = std::move(pivots);
-    mTouched.insert(style);
+    changed(style);
     return "";
 }
 
@@ -110,7 +110,7 @@ void LayoutDocument::removePivot(const std::string& style, const std::string& po
     nlohmann::json* value = poseOf(style, pose);
     if (!value || (value->erase("pivot") + value->erase("pivots")) == 0)
         return;
-    mTouched.insert(style);
+    changed(style);
 }
 
 std::string LayoutDocument::setBox(const std::string& style, const std::string& pose,
@@ -136,7 +136,7 @@ std::string LayoutDocument::setBox(const std::string& style, const std::string& 
     while (rects.size() < entries)
         rects.push_back(nullptr);
     rects[entry] = {rect.left, rect.top, rect.width, rect.height};
-    mTouched.insert(style);
+    changed(style);
     return "";
 }
 
@@ -160,7 +160,7 @@ void LayoutDocument::removeBox(const std::string& style, const std::string& pose
         boxes.erase(box);
     if (boxes.empty())
         value->erase("boxes");
-    mTouched.insert(style);
+    changed(style);
 }
 
 } // namespace quelvo

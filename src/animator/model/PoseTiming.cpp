@@ -106,6 +106,16 @@ Direction directionOf(const nlohmann::json& pose)
     return Direction::Forward;
 }
 
+const char* directionName(Direction direction)
+{
+    for (const auto& [name, value] : scDirections)
+    {
+        if (value == direction)
+            return name;
+    }
+    return "forward";
+}
+
 std::size_t cycleLength(Direction direction, std::size_t count)
 {
     return isPingPong(direction) && count > 1 ? 2 * count - 2 : count;

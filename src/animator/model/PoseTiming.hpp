@@ -28,6 +28,9 @@ enum class Direction
 /// timingProblem().
 Direction directionOf(const nlohmann::json& pose);
 
+/// How "direction" spells `direction` ("pingpong_reverse").
+const char* directionName(Direction direction);
+
 /// How many positions one pass over `count` frames takes: `count`, or
 /// 2 * count - 2 for a ping-pong of two frames or more.
 std::size_t cycleLength(Direction direction, std::size_t count);

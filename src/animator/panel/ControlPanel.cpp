@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -51,7 +52,7 @@ void drawErrorPopup(const char* id, const char* message)
     if (ImGui::BeginPopupModal(id, nullptr, ImGuiWindowFlags_AlwaysAutoResize))
     {
         ImGui::Text("%s", message);
-        if (ImGui::Button("Ok"))
+        if (ImGui::Button("Ok") || escapePressed())
             ImGui::CloseCurrentPopup();
         ImGui::EndPopup();
     }
@@ -101,6 +102,10 @@ void ControlPanel::update()
     ImGui::SetNextWindowCollapsed(false, ImGuiCond_Appearing);
     ImGui::Begin("Murvane", nullptr,
                  ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoCollapse);
+    // The fields' width as the library sets it, less the scroll bar's while
+    // there is one: their labels stay whole when the panel scrolls.
+    const float scrollbar = ImGui::GetScrollMaxY() > 0.f ? ImGui::GetStyle().ScrollbarSize : 0.f;
+    ImGui::PushItemWidth(std::floor(ImGui::GetWindowWidth() * 0.65f) - scrollbar);
 
     if (mRunNotes)
         for (const std::string& note : *mRunNotes)
@@ -116,8 +121,11 @@ void ControlPanel::update()
         drawFilesSection();
     }
 
+    drawSheetNotes();
+
     if (mEditor)
         mEditor->drawPopups();
+    ImGui::PopItemWidth();
     ImGui::End();
 }
 
@@ -175,10 +183,11 @@ void ControlPanel::drawAnimationSection()
                            "%d fps"))
         mAnimation.setFrameSpeed(frameSpeed);
 
-    // A pose timed by its own durations ignores Frame Speed: its own scale
-    // shows with it.
-    if (mAnimation.isTimed())
+    // A pose timed by its own durations ignores Frame Speed and plays at its
+    // own scale; the row stays for the others, greyed, so that nothing below
+    // moves when a timed pose is picked.
     {
+        ImGui::BeginDisabled(!mAnimation.isTimed());
         // The label is longer than the others: the field gives way to it.
         const char* const label = "Playback Speed %";
         ImGui::SetNextItemWidth(ImGui::GetContentRegionAvail().x - ImGui::CalcTextSize(label).x -
@@ -186,6 +195,7 @@ void ControlPanel::drawAnimationSection()
         int playbackSpeed = mAnimation.playbackSpeed();
         if (ImGui::InputInt(label, &playbackSpeed, 10, 100))
             mAnimation.setPlaybackSpeed(std::max(0, playbackSpeed));
+        ImGui::EndDisabled();
     }
 
     if (mEditor)
@@ -247,6 +257,25 @@ void ControlPanel::drawFilesSection()
     }
 
     drawErrorPopup("Error##FileOpen", "Could not open file!");
+}
+
+void ControlPanel::drawSheetNotes()
+{
+    // Under everything, where nothing below can move when they come or go.
+    const std::string& open = mSession.fileName();
+    const std::vector<std::string>& files = mBrowser.filteredFiles();
+    const int selected = mBrowser.selectedFile();
+    const std::string folder =
+        mSession.sheetFolder().empty() ? std::string("the folder") : mSession.sheetFolder();
+    if (!mBrowser.mountedPath().empty() && mBrowser.files().empty())
+        noteLine(mBrowser.mountedPath() + " has no sheets." +
+                 (open.empty() ? "" : " Showing " + open + " from " + folder + "."));
+    else if (!open.empty() && mSession.status().loading.empty() &&
+             (!isIndexOf(selected, files) || files[static_cast<std::size_t>(selected)] != open ||
+              mSession.sheetFolder() != mBrowser.mountedPath()))
+        noteLine("Showing " + open + " from " + folder + ": click a name to open it.");
+    if (mEditor)
+        mEditor->drawSheetNotes();
 }
 
 } // namespace quelvo

@@ -62,6 +62,7 @@ public:
 private:
     void drawAnimationSection();
     void drawFilesSection();
+    void drawSheetNotes();
 
     Animation& mAnimation;
     Canvas& mCanvas;

@@ -31,7 +31,8 @@ const char* buttonLabel(const std::string& path)
 
 ExportPanel::ExportPanel(const Animation& animation, const Canvas& canvas,
                          const SheetSession& session)
-    : mAnimation(animation), mCanvas(canvas), mSession(session), mPath(), mMessage()
+    : mAnimation(animation), mCanvas(canvas), mSession(session), mPath(), mMessage(),
+      mMessageSheet()
 {
 }
 
@@ -48,13 +49,17 @@ void ExportPanel::draw()
                   : defaultExportPath(mSession.fileName(), mAnimation.poseName());
     const bool typed = mPath[0] != '\0';
     const std::string path = typed ? std::string(mPath) : fallback;
+    // A line about another sheet's export would mislead.
+    if (mSession.fileName() != mMessageSheet)
+        mMessage.clear();
     // The export is what the canvas shows: its flips, and its backdrop (the
     // checkerboard stands for transparency), at the export's own scale.
     const bool pressed = ImGui::Button(buttonLabel(path));
     if (ImGui::IsItemHovered())
-        ImGui::SetTooltip("%s at this flip and speed, each pixel %d x %d\n"
+        ImGui::SetTooltip("%s of %s at this flip and speed, each pixel %d x %d\n"
                           ".gif, .webp (with alpha) or .png (a strip and its .json)",
-                          mAllPoses ? "Every pose" : "The pose", mScale, mScale);
+                          mAllPoses ? "Every pose" : mAnimation.poseName().c_str(),
+                          mSession.fileName().c_str(), mScale, mScale);
     ImGui::SameLine();
     const std::string options = "x" + std::to_string(mScale) + (mAllPoses ? " all" : "");
     const float optionsWidth =
@@ -79,6 +84,7 @@ void ExportPanel::draw()
             choice.look.background = mCanvas.getBackground();
         choice.allPoses = mAllPoses;
         mMessage = exportPoses(mAnimation, mSession.sheetImage(), choice, path, !typed).message;
+        mMessageSheet = mSession.fileName();
     }
     if (!mMessage.empty())
     {

@@ -43,6 +43,8 @@ private:
     std::string mMessage;
     int mScale = 1;
     bool mAllPoses = false;
+    // The sheet the message is about.
+    std::string mMessageSheet;
 };
 
 } // namespace quelvo

@@ -6,6 +6,8 @@
 #include "animator/model/Animation.hpp"
 #include "animator/model/GridGuess.hpp"
 #include "animator/model/LayoutDocument.hpp"
+#include "animator/model/SheetFit.hpp"
+#include "animator/model/StyleFrames.hpp"
 #include "animator/panel/PanelWidgets.hpp"
 #include "animator/view/Canvas.hpp"
 #include "framework/JsonConversions.hpp"
@@ -47,7 +49,9 @@ LayoutEditor::LayoutEditor(LayoutDocument& document, Animation& animation, Canva
     : mDocument(document), mAnimation(animation), mCanvas(canvas), mSession(session),
       mLayoutsPath(std::move(layoutsPath)), mNaming(Naming::None), mOpenNaming(false), mName(),
       mNameProblem(), mProblem(), mAskClose(false), mCloseAnswered(false), mAskDelete(false),
-      mDeletePose(false)
+      mDeletePose(false), mForSheet(false), mSelection(), mAnchor(0), mStripOf(), mDuration(100),
+      mThumbnails(), mThumbnailFrames(), mThumbnailPixels(nullptr), mThumbnailSheet(),
+      mHasThumbnails(false)
 {
 }
 
@@ -63,21 +67,40 @@ void LayoutEditor::draw()
         std::string(mDocument.isDirty() ? "Edit Layout *" : "Edit Layout") + "###EditLayout";
     if (ImGui::TreeNode(label.c_str()))
     {
-        if (mDocument.isDirty())
-            noteLine("Unsaved changes.");
         drawStyle();
         drawPose();
-        if (ImGui::Button("Save##Layout"))
-            save();
-        noteLine(mProblem);
+        drawHistory();
         ImGui::TreePop();
     }
 }
 
 void LayoutEditor::drawPopups()
 {
+    shortcuts();
     drawNamePopup();
     drawQuestions();
+}
+
+void LayoutEditor::drawHistory()
+{
+    ImGui::Separator();
+    reservedNote("##LayoutState", mDocument.isDirty() ? "Unsaved changes." : "No unsaved changes.");
+    ImGui::BeginDisabled(!mDocument.canUndo());
+    if (ImGui::Button("Undo##Layout"))
+        undo();
+    ImGui::EndDisabled();
+    keyTooltip("Ctrl+Z");
+    ImGui::SameLine();
+    ImGui::BeginDisabled(!mDocument.canRedo());
+    if (ImGui::Button("Redo##Layout"))
+        redo();
+    ImGui::EndDisabled();
+    keyTooltip("Ctrl+Shift+Z, Ctrl+Y");
+    ImGui::SameLine();
+    if (ImGui::Button("Save##Layout"))
+        save();
+    keyTooltip("Ctrl+S");
+    reservedNote("##LayoutProblem", mProblem, 2);
 }
 
 void LayoutEditor::drawStyle()
@@ -108,25 +131,50 @@ void LayoutEditor::drawStyle()
         mAskDelete = true;
         mDeletePose = false;
     }
-
-    const nlohmann::json& value = mDocument.edited().at(style);
-    int cols = fromJson<int>(value.at("cols"));
-    int rows = fromJson<int>(value.at("rows"));
-    const bool colsChanged = ImGui::InputInt("Cols", &cols);
-    const bool rowsChanged = ImGui::InputInt("Rows", &rows);
-    if (colsChanged || rowsChanged)
-    {
-        mDocument.setGrid(style, cols, rows);
-        edited();
-    }
+    drawGrid(style);
     if (ImGui::Button("Use for sheets like this") && !mSession.fileName().empty())
     {
         mDocument.setSheets(style, sheetStem(mSession.fileName()));
         edited();
     }
+    const nlohmann::json& value = mDocument.edited().at(style);
     const auto sheets = value.find("sheets");
-    if (sheets != value.end() && sheets->is_string())
-        noteLine("Sheets: " + sheets->get<std::string>());
+    reservedNote("##Sheets", sheets != value.end() && sheets->is_string()
+                                 ? "Sheets: " + sheets->get<std::string>()
+                                 : "Sheets: chosen by hand");
+}
+
+void LayoutEditor::drawGrid(const std::string& style)
+{
+    const nlohmann::json& value = mDocument.edited().at(style);
+    int cols = fromJson<int>(value.at("cols"));
+    int rows = fromJson<int>(value.at("rows"));
+    const sf::Vector2u size = mSession.sheetImage().getSize();
+    const sf::Vector2u left = gridRemainder(size, {cols, rows});
+    // A grid that does not divide the open sheet cuts fractional cells.
+    const bool uneven = size.x > 0 && (left.x != 0 || left.y != 0);
+    if (uneven)
+        ImGui::PushStyleColor(ImGuiCol_Text, warningColour());
+    const bool colsChanged = ImGui::InputInt("Cols", &cols);
+    const bool rowsChanged = ImGui::InputInt("Rows", &rows);
+    if (uneven)
+        ImGui::PopStyleColor();
+    if (colsChanged || rowsChanged)
+    {
+        mDocument.setGrid(style, cols, rows);
+        edited();
+    }
+    ImGui::BeginChild("##GridFit", ImVec2(0.f, ImGui::GetTextLineHeightWithSpacing()), false,
+                      ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoBackground |
+                          ImGuiWindowFlags_NoInputs);
+    if (uneven)
+        warningLine("Leaves " + std::to_string(left.x) + " x " + std::to_string(left.y) +
+                    " px of " + mSession.fileName() + " over.");
+    else if (size.x > 0)
+        noteLine("Cells of " + std::to_string(size.x / static_cast<unsigned>(std::max(1, cols))) +
+                 " x " + std::to_string(size.y / static_cast<unsigned>(std::max(1, rows))) +
+                 " px.");
+    ImGui::EndChild();
 }
 
 void LayoutEditor::drawPose()
@@ -148,28 +196,35 @@ void LayoutEditor::drawPose()
         mAskDelete = true;
         mDeletePose = true;
     }
-    if (ImGui::Button("Undo Last Frame"))
+    drawStrip();
+    drawTiming(style, pose);
+    drawPlayOrder(style, pose);
+}
+
+void LayoutEditor::drawSheetNotes()
+{
+    const std::string& sheet = mSession.fileName();
+    const PlayedStyle* played = mAnimation.playedStyle();
+    if (sheet.empty() || !played || !played->problem.empty() || played->listsFrames)
+        return;
+    for (const std::string& style : mAnimation.styles())
     {
-        mDocument.undoLastFrame(style, pose);
-        edited();
+        if (claimsSheet(mAnimation.styleNamed(style), sheet))
+            return;
     }
-    ImGui::SameLine();
-    if (ImGui::Button("Clear##Pose"))
+    const sf::Image& image = mSession.sheetImage();
+    const PlayedPose* pose = mAnimation.playedPose();
+    const std::string note =
+        badCutNote(sheet, played->name, played->grid, pose ? pose->cells : std::vector<int>(),
+                   image.getSize(), image.getSize().x > 0 ? image.getPixelsPtr() : nullptr);
+    if (note.empty())
+        return;
+    warningLine(note);
+    if (ImGui::Button("New Style for This Sheet"))
     {
-        mDocument.clearFrames(style, pose);
-        edited();
+        startNaming(Naming::NewStyle, sheetStem(sheet));
+        mForSheet = true;
     }
-    const nlohmann::json& poses = mDocument.edited().at(style).at("poses");
-    const auto value = poses.find(pose);
-    const bool boolean = value != poses.end() && value->is_object() && value->contains("loop") &&
-                         value->at("loop").is_boolean();
-    bool loop = boolean && value->at("loop").get<bool>();
-    if (ImGui::Checkbox("Loop", &loop))
-    {
-        mDocument.setLoop(style, pose, loop);
-        edited();
-    }
-    noteLine("Click cells in the Sheet view to add them to the pose.");
 }
 
 void LayoutEditor::copyToLayouts(const std::string& style, const nlohmann::json& grid)
@@ -188,6 +243,7 @@ void LayoutEditor::copyToLayouts(const std::string& style, const nlohmann::json&
 
 void LayoutEditor::startNaming(Naming naming, const std::string& current)
 {
+    mForSheet = false;
     mNaming = naming;
     mOpenNaming = true;
     mNameProblem.clear();
@@ -216,7 +272,7 @@ void LayoutEditor::drawNamePopup()
     if (ImGui::Button("Ok##Name") || entered)
         applyName();
     ImGui::SameLine();
-    if (ImGui::Button("Cancel##Name"))
+    if (ImGui::Button("Cancel##Name") || escapePressed())
     {
         mNaming = Naming::None;
         ImGui::CloseCurrentPopup();
@@ -242,7 +298,15 @@ void LayoutEditor::applyName()
         const sf::Image& image = mSession.sheetImage();
         const sf::Vector2i grid =
             guessGrid(image.getSize(), image.getSize().x > 0 ? image.getPixelsPtr() : nullptr);
-        problem = mDocument.addStyle(name, grid.x, grid.y);
+        if (mForSheet && !mSession.fileName().empty())
+            // One step to undo: the style and the sheets it claims.
+            problem = mDocument.addStyle(
+                name, nlohmann::json{{"cols", grid.x},
+                                     {"rows", grid.y},
+                                     {"poses", nlohmann::json::object()},
+                                     {"sheets", sheetStem(mSession.fileName())}});
+        else
+            problem = mDocument.addStyle(name, grid.x, grid.y);
         selectStyle = name;
         selectPose.clear();
         break;
@@ -281,7 +345,13 @@ void LayoutEditor::cellClicked(int cell)
 {
     if (!editable() || mAnimation.poseName().empty() || cell < 0)
         return;
-    mDocument.appendFrame(mAnimation.styleName(), mAnimation.poseName(), cell);
+    keepSelection();
+    const std::size_t at = mSelection.empty() ? frameCount() : mSelection.back() + 1;
+    if (!mDocument.insertFrame(mAnimation.styleName(), mAnimation.poseName(), at, cell))
+        return;
+    // The next cell goes after this one: clicking cells builds the pose in order.
+    mSelection = {at};
+    mAnchor = at;
     edited();
 }
 

@@ -1,8 +1,14 @@
 #pragma once
 
+#include "animator/model/StripSelection.hpp"
+
+#include <SFML/Graphics/Rect.hpp>
+#include <SFML/Graphics/Texture.hpp>
 #include <nlohmann/json.hpp>
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 namespace quelvo
 {
@@ -13,11 +19,14 @@ class LayoutDocument;
 class SheetSession;
 
 /// The "Edit Layout" part of the Animation section: the selected style's grid,
-/// new, renamed and deleted styles and poses, a pose built by clicking cells
-/// of the Sheet view, and saving the layout file. Every edit goes to the
-/// document and then to the animation, so the preview plays the pose as it is
-/// being built. Asks before unsaved edits are lost: when the window is to
-/// close, and when the file changes on disk meanwhile.
+/// new, renamed and deleted styles and poses, the frame strip of the selected
+/// pose (built by clicking cells of the Sheet view, reordered by dragging,
+/// timed, played in a direction, looped or repeated), undo and redo, and
+/// saving the layout file. Every edit goes to the document and then to the
+/// animation, so the preview plays the pose as it is being built. Asks before
+/// unsaved edits are lost: when the window is to close, and when the file
+/// changes on disk meanwhile. Its rows keep their height whatever state they
+/// show, so nothing moves under the pointer.
 class LayoutEditor
 {
 public:
@@ -33,8 +42,14 @@ public:
     /// at the level of the panel's window, shown whether or not the editor is.
     void drawPopups();
 
-    /// A cell of the Sheet view was clicked: appended to the selected pose
-    /// when its style can be edited here.
+    /// A line about the open sheet when no style claims it and the selected
+    /// style cuts it badly, with a button that starts a new style for it
+    /// with the guessed grid; nothing otherwise.
+    void drawSheetNotes();
+
+    /// A cell of the Sheet view was clicked: put after the strip's selection
+    /// (at the end without one) of the selected pose, and selected, when its
+    /// style can be edited here.
     void cellClicked(int cell);
 
     /// The window is to close: true when it may now; otherwise the question
@@ -53,8 +68,23 @@ private:
         RenamePose,
     };
 
+    void drawHistory();
     void drawStyle();
+    void drawGrid(const std::string& style);
     void drawPose();
+    void drawStrip();
+    void drawStripEntry(std::size_t entry, int cell, const std::string& duration);
+    void drawTiming(const std::string& style, const std::string& pose);
+    void drawPlayOrder(const std::string& style, const std::string& pose);
+    void shortcuts();
+    void removeSelected();
+    void undo();
+    void redo();
+    void clickEntry(std::size_t entry);
+    void keepSelection();
+    void updateThumbnails(const std::vector<sf::IntRect>& frames);
+    int frameSpeedMilliseconds() const;
+    std::size_t frameCount() const;
     void drawNamePopup();
     void drawQuestions();
     void startNaming(Naming naming, const std::string& current);
@@ -78,6 +108,18 @@ private:
     bool mCloseAnswered;
     bool mAskDelete;
     bool mDeletePose;
+    // The new style is made for the open sheet: it claims sheets like it.
+    bool mForSheet;
+    // The strip: the selected entries of the pose named by mStripOf.
+    StripEntries mSelection;
+    std::size_t mAnchor;
+    std::string mStripOf;
+    int mDuration;
+    sf::Texture mThumbnails;
+    std::vector<sf::IntRect> mThumbnailFrames;
+    const std::uint8_t* mThumbnailPixels;
+    sf::Vector2u mThumbnailSheet;
+    bool mHasThumbnails;
 };
 
 } // namespace quelvo

@@ -1,6 +1,7 @@
 #include "animator/model/Animation.hpp"
 #include "animator/model/LayoutDocument.hpp"
 #include "animator/panel/LayoutEditor.hpp"
+#include "animator/panel/PanelWidgets.hpp"
 
 #include <imgui.h>
 
@@ -42,7 +43,7 @@ void LayoutEditor::drawQuestions()
             ImGui::CloseCurrentPopup();
         }
         ImGui::SameLine();
-        if (ImGui::Button("Cancel##Delete"))
+        if (ImGui::Button("Cancel##Delete") || escapePressed())
             ImGui::CloseCurrentPopup();
         ImGui::EndPopup();
     }
@@ -68,7 +69,7 @@ void LayoutEditor::drawQuestions()
             ImGui::CloseCurrentPopup();
         }
         ImGui::SameLine();
-        if (ImGui::Button("Cancel##Close"))
+        if (ImGui::Button("Cancel##Close") || escapePressed())
             ImGui::CloseCurrentPopup();
         ImGui::EndPopup();
     }

@@ -5,6 +5,14 @@
 namespace quelvo
 {
 
+namespace
+{
+
+// Amber: read as "look here", not as an error.
+const ImVec4 scWarningColour(1.f, 0.72f, 0.25f, 1.f);
+
+} // namespace
+
 void keyTooltip(const char* keys)
 {
     if (keys != nullptr && keys[0] != '\0' && ImGui::IsItemHovered())
@@ -18,6 +26,35 @@ void noteLine(const std::string& text)
     ImGui::PushStyleColor(ImGuiCol_Text, ImGui::GetStyleColorVec4(ImGuiCol_TextDisabled));
     ImGui::TextWrapped("%s", text.c_str());
     ImGui::PopStyleColor();
+}
+
+void reservedNote(const char* id, const std::string& text, int lines)
+{
+    const float height = ImGui::GetTextLineHeightWithSpacing() * static_cast<float>(lines);
+    ImGui::BeginChild(id, ImVec2(0.f, height), false,
+                      ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse |
+                          ImGuiWindowFlags_NoBackground | ImGuiWindowFlags_NoInputs);
+    noteLine(text);
+    ImGui::EndChild();
+}
+
+ImVec4 warningColour()
+{
+    return scWarningColour;
+}
+
+void warningLine(const std::string& text)
+{
+    if (text.empty())
+        return;
+    ImGui::PushStyleColor(ImGuiCol_Text, scWarningColour);
+    ImGui::TextWrapped("%s", text.c_str());
+    ImGui::PopStyleColor();
+}
+
+bool escapePressed()
+{
+    return ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false);
 }
 
 } // namespace quelvo

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <imgui.h>
+
 #include <string>
 
 namespace quelvo
@@ -14,5 +16,19 @@ void keyTooltip(const char* keys);
 /// A line of explanation, greyed and wrapped to the panel's width; nothing
 /// for empty text.
 void noteLine(const std::string& text);
+
+/// A note that keeps its room whether or not it has something to say: `lines`
+/// lines high (the text wrapped, cut past them), so that nothing below it
+/// moves when the text comes, changes or goes. `id` names the room.
+void reservedNote(const char* id, const std::string& text, int lines = 1);
+
+/// The text colour of what needs a look (amber).
+ImVec4 warningColour();
+
+/// A note line in the warning colour, wrapped; nothing for empty text.
+void warningLine(const std::string& text);
+
+/// True on the frame Escape goes down: the open popup closes as its Cancel.
+bool escapePressed();
 
 } // namespace quelvo
