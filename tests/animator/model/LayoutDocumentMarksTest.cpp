@@ -113,3 +113,83 @@ TEST(LayoutDocumentMarks, RefusedEditsSayWhyAndChangeNothing)
     EXPECT_FALSE(document.isDirty());
     EXPECT_EQ(document.edited(), json::parse(scLayouts));
 }
+
+TEST(LayoutDocumentMarks, TheStripsEditsCarryEachEntrysPivotAndBoxes)
+{
+    // Entry i has pivot [i, i] and, on entries 0 and 2, a box at x = i.
+    const auto marked = [](LayoutDocument& d)
+    {
+        for (std::size_t i = 0; i < 3; ++i)
+            d.setPivot("S", "p", i, {static_cast<float>(i), static_cast<float>(i)});
+        d.setBox("S", "p", "hit", 0, {0, 0, 2, 2});
+        d.setBox("S", "p", "hit", 2, {2, 0, 2, 2});
+    };
+    using Edit = std::function<void(LayoutDocument&)>;
+    struct Case
+    {
+        const char* name;
+        Edit edit;
+        json frames;
+        json pivots;
+        json hit;
+    };
+    const json box0 = {0, 0, 2, 2};
+    const json box2 = {2, 0, 2, 2};
+    const Case cases[] = {
+        {"insert in the middle",
+         [](LayoutDocument& d) { d.insertFrame("S", "p", 1, 3); },
+         {0, 3, 1, 2},
+         {{0, 0}, {0, 0}, {1, 1}, {2, 2}},
+         {box0, nullptr, nullptr, box2}},
+        {"insert first",
+         [](LayoutDocument& d) { d.insertFrame("S", "p", 0, 3); },
+         {3, 0, 1, 2},
+         {{0, 0}, {0, 0}, {1, 1}, {2, 2}},
+         {nullptr, box0, nullptr, box2}},
+        {"move the last first",
+         [](LayoutDocument& d) { d.moveFrame("S", "p", 2, 0); },
+         {2, 0, 1},
+         {{2, 2}, {0, 0}, {1, 1}},
+         {box2, box0, nullptr}},
+        {"remove two",
+         [](LayoutDocument& d) {
+             d.removeFrames("S", "p", {0, 1});
+         },
+         {2},
+         {{2, 2}},
+         {box2}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        bool playable = false;
+        const json pose = edited(
+            [&](LayoutDocument& d)
+            {
+                marked(d);
+                c.edit(d);
+            },
+            &playable);
+        EXPECT_EQ(pose["frames"], c.frames);
+        EXPECT_EQ(pose["pivots"], c.pivots);
+        EXPECT_EQ(pose["boxes"]["hit"], c.hit);
+        EXPECT_TRUE(playable);
+    }
+}
+
+TEST(LayoutDocumentMarks, PivotAndBoxEditsAreUndoneAndRedone)
+{
+    LayoutDocument document(json::parse(scLayouts));
+    document.setPivot("S", "p", std::nullopt, {4, 7});
+    document.setBox("S", "p", "hit", 1, {1, 1, 3, 3});
+    const json both = document.edited();
+    ASSERT_TRUE(document.undo());
+    EXPECT_FALSE(document.edited()["S"]["poses"]["p"].contains("boxes"));
+    EXPECT_EQ(document.edited()["S"]["poses"]["p"]["pivot"], json({4, 7}));
+    ASSERT_TRUE(document.undo());
+    EXPECT_EQ(document.edited(), json::parse(scLayouts));
+    EXPECT_FALSE(document.isDirty());
+    ASSERT_TRUE(document.redo());
+    ASSERT_TRUE(document.redo());
+    EXPECT_EQ(document.edited(), both);
+}
