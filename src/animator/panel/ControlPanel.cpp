@@ -102,10 +102,6 @@ void ControlPanel::update()
     ImGui::SetNextWindowCollapsed(false, ImGuiCond_Appearing);
     ImGui::Begin("Murvane", nullptr,
                  ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoCollapse);
-    // The fields' width as the library sets it, less the scroll bar's while
-    // there is one: their labels stay whole when the panel scrolls.
-    const float scrollbar = ImGui::GetScrollMaxY() > 0.f ? ImGui::GetStyle().ScrollbarSize : 0.f;
-    ImGui::PushItemWidth(std::floor(ImGui::GetWindowWidth() * 0.65f) - scrollbar);
 
     if (mRunNotes)
         for (const std::string& note : *mRunNotes)
@@ -125,7 +121,6 @@ void ControlPanel::update()
 
     if (mEditor)
         mEditor->drawPopups();
-    ImGui::PopItemWidth();
     ImGui::End();
 }
 
