@@ -118,7 +118,10 @@ TEST_F(ProgramSheetImport, AnAsepriteSheetPlaysItsTagsForTheirDurations)
     const json settings = json::parse(mRun.readFile("json/config.json").value_or("null"));
     EXPECT_EQ(settings["selectedStyleName"], "hero");
     EXPECT_EQ(settings["selectedPoseName"], "walk");
-    EXPECT_EQ(settings["posesByStyle"], json::parse(R"([{"style": "hero", "pose": "walk"}])"));
+    // The example style claims the example sheet the run started on, so its
+    // pose is remembered beside the hero's.
+    EXPECT_EQ(settings["posesByStyle"], json::parse(R"([{"style": "Character", "pose": "walk_down"},
+                              {"style": "hero", "pose": "walk"}])"));
 }
 
 TEST_F(ProgramSheetImport, ItsStyleFollowsItsJsonAndAMistakeIsNamed)

@@ -17,22 +17,6 @@ namespace
 
 using Ordered = nlohmann::ordered_json;
 
-const char* directionName(Direction direction)
-{
-    switch (direction)
-    {
-    case Direction::Reverse:
-        return "reverse";
-    case Direction::PingPong:
-        return "pingpong";
-    case Direction::PingPongReverse:
-        return "pingpong_reverse";
-    case Direction::Forward:
-        break;
-    }
-    return "forward";
-}
-
 Ordered rectJson(const sf::IntRect& rect)
 {
     return {{"x", rect.left}, {"y", rect.top}, {"w", rect.width}, {"h", rect.height}};

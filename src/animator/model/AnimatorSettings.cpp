@@ -176,6 +176,14 @@ void AnimatorSettings::write(JsonFileWrapper& config) const
     if (!recent.empty() ||
         config.getJson().contains(nlohmann::json::json_pointer(scRecentFoldersKey)))
         config.set<std::vector<std::string>>(scRecentFoldersKey, recent);
+    // The open style's pose is kept as the selection already: a file that
+    // never held choices of other styles stays as it was.
+    const bool onlySelection = posesByStyle.size() == 1 &&
+                               posesByStyle.begin()->first == selectedStyleName &&
+                               posesByStyle.begin()->second == selectedPoseName;
+    if (onlySelection &&
+        !config.getJson().contains(nlohmann::json::json_pointer(scPosesByStyleKey)))
+        return;
     // An array of {"style", "pose"}: style names may be any text, which as
     // member names would need escaping and could read as array indices.
     int index = 0;
