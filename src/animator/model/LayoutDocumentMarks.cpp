@@ -1,6 +1,7 @@
 // The layout document's edits of pivots and boxes (see PoseMarks), beside
 // its other edits.
 #include "animator/model/LayoutDocument.hpp"
+#include "animator/model/PoseMarks.hpp"
 
 #include <cmath>
 
@@ -14,17 +15,6 @@ std::size_t entriesOf(const nlohmann::json& pose)
 {
     const auto frames = pose.find("frames");
     return frames != pose.end() && frames->is_array() ? frames->size() : 0;
-}
-
-nlohmann::json pointJson(sf::Vector2f point)
-{
-    const auto number = [](float v) -> nlohmann::json
-    {
-        if (v == std::floor(v) && std::fabs(v) < 1e9f)
-            return static_cast<long long>(v);
-        return v;
-    };
-    return nlohmann::json::array({number(point.x), number(point.y)});
 }
 
 std::string entryProblem(std::optional<std::size_t> entry, std::size_t entries)

@@ -93,18 +93,6 @@ sf::Vector2f pointOf(const nlohmann::json& value)
     return {value[0].get<float>(), value[1].get<float>()};
 }
 
-nlohmann::json pointJson(sf::Vector2f point)
-{
-    // Whole pixels are written as whole numbers.
-    const auto number = [](float v) -> nlohmann::json
-    {
-        if (v == std::floor(v) && std::fabs(v) < 1e9f)
-            return static_cast<long long>(v);
-        return v;
-    };
-    return nlohmann::json::array({number(point.x), number(point.y)});
-}
-
 } // namespace
 
 std::string marksProblem(const std::string& who, const std::string& styleName,
@@ -206,6 +194,18 @@ sf::Vector2f pivotAlignedTopLeft(const PoseMarks& marks, std::size_t entry, sf::
     const sf::Vector2f anchor = centred(firstSize) + marks.pivots.front() * scale;
     return {std::round(anchor.x - marks.pivots[entry].x * scale),
             std::round(anchor.y - marks.pivots[entry].y * scale)};
+}
+
+nlohmann::json pointJson(sf::Vector2f point)
+{
+    // Whole pixels are written as whole numbers.
+    const auto number = [](float v) -> nlohmann::json
+    {
+        if (v == std::floor(v) && std::fabs(v) < 1e9f)
+            return static_cast<long long>(v);
+        return v;
+    };
+    return nlohmann::json::array({number(point.x), number(point.y)});
 }
 
 } // namespace quelvo

@@ -63,6 +63,10 @@ PoseMarks marksOf(const nlohmann::json& style, const nlohmann::json& pose);
 /// any; an object without members when there are none.
 nlohmann::json marksJson(const PoseMarks& marks, std::size_t entries);
 
+/// A pivot as the layout file writes it: [x, y], whole pixels as whole
+/// numbers.
+nlohmann::json pointJson(sf::Vector2f point);
+
 /// Where, in target units, the whole frame of entry `entry` starts when the
 /// frames of a pose are drawn so that every entry's pivot falls on one point:
 /// the point where entry 0's pivot lies when its whole frame of `firstSize`
