@@ -1,5 +1,6 @@
 #include "framework/ImGuiSfml.hpp"
 #include "support/Events.hpp"
+#include "support/Settings.hpp"
 
 #include <SFML/Graphics.hpp>
 #include <SFML/Window/Clipboard.hpp>
@@ -34,7 +35,7 @@ namespace
 {
 namespace binding = quelvo::imguiSfml;
 
-const sf::Time scStep = sf::seconds(1.f / 60.f);
+using quelvo::test::scStep;
 const sf::Color scClear(10, 20, 30);
 const sf::Color scWindowBg(40, 40, 40);
 const sf::Color scButton(200, 40, 120);

@@ -12,7 +12,9 @@
 #include <stdexcept>
 #include <string>
 
-namespace quelvo::test
+// A namespace of its own: the test executables are built several files to a
+// unit, where each file's helpers must keep to themselves.
+namespace quelvo::test::harnessSelfTest
 {
 namespace
 {
@@ -299,4 +301,4 @@ TEST(ProgramHarness, ParallelRunsAreApartAndLeaveNothingBehind)
 }
 
 } // namespace
-} // namespace quelvo::test
+} // namespace quelvo::test::harnessSelfTest

@@ -14,7 +14,7 @@ namespace quelvo::test
 namespace
 {
 
-const long scMemoryBudgetKb = 64 * 1024;
+const long scArchiveMemoryBudgetKb = 64 * 1024;
 // Inflated size of the archive bombs: hundreds of megabytes from a few hundred kilobytes.
 const std::uint64_t scBombBytes = 300ull << 20;
 
@@ -273,7 +273,7 @@ TEST_P(HostileArchiveTest, MountsListsAndOpensWithoutHarm)
     }
     if (scMemoryMeasurable)
     {
-        EXPECT_LE(ownPeakKb() - before, scMemoryBudgetKb) << "peak memory grew by kB";
+        EXPECT_LE(ownPeakKb() - before, scArchiveMemoryBudgetKb) << "peak memory grew by kB";
     }
 
     step(2);

@@ -11,7 +11,9 @@
 #include <cstdio>
 #include <filesystem>
 
-namespace quelvo::test
+// A namespace of its own: the test executables are built several files to a
+// unit, where each file's helpers must keep to themselves.
+namespace quelvo::test::hostileFolderTest
 {
 namespace
 {
@@ -110,4 +112,4 @@ TEST(HostileFolder, NonAsciiPathTypedToTheFieldsLastByteFailsToMountGracefully)
 }
 
 } // namespace
-} // namespace quelvo::test
+} // namespace quelvo::test::hostileFolderTest

@@ -15,7 +15,9 @@
 #include <filesystem>
 #include <functional>
 
-namespace quelvo::test
+// A namespace of its own: the test executables are built several files to a
+// unit, where each file's helpers must keep to themselves.
+namespace quelvo::test::hostileProgramTest
 {
 namespace
 {
@@ -600,4 +602,4 @@ INSTANTIATE_TEST_SUITE_P(Corpus, HostileProgram, testing::ValuesIn(scCases),
                          { return std::string(info.param.name); });
 
 } // namespace
-} // namespace quelvo::test
+} // namespace quelvo::test::hostileProgramTest

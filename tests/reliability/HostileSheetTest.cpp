@@ -15,7 +15,7 @@ namespace
 
 // A hostile file may cost this much peak memory at most; decoding any image it claims to be
 // would cost hundreds of megabytes or more.
-const long scMemoryBudgetKb = 64 * 1024;
+const long scSheetMemoryBudgetKb = 64 * 1024;
 
 /// The bytes of a small image of every format the screen lists, made by the graphics library.
 std::string imageBytes(const std::string& extension, unsigned width = 24, unsigned height = 16)
@@ -122,7 +122,7 @@ TEST_P(HostileSheet, LeavesThePreviousImageAndCostsLittleMemory)
     EXPECT_TRUE(screen.openFile()) << "the file exists; only its content is bad";
     if (scMemoryMeasurable)
     {
-        EXPECT_LE(ownPeakKb() - before, scMemoryBudgetKb) << "peak memory grew by kB";
+        EXPECT_LE(ownPeakKb() - before, scSheetMemoryBudgetKb) << "peak memory grew by kB";
     }
 
     if (!hostile.mayShowAs || screen.sheetSize() != *hostile.mayShowAs)

@@ -14,7 +14,9 @@
 #include <random>
 #include <thread>
 
-namespace quelvo::test
+// A namespace of its own: the test executables are built several files to a
+// unit, where each file's helpers must keep to themselves.
+namespace quelvo::test::settingsKillTest
 {
 namespace
 {
@@ -337,4 +339,4 @@ TEST(SettingsNeverLost, TwoCopiesOnOneTreeTheLaterWriterWins)
 }
 
 } // namespace
-} // namespace quelvo::test
+} // namespace quelvo::test::settingsKillTest

@@ -20,7 +20,9 @@
 #include <utility>
 #include <vector>
 
-namespace quelvo::test
+// A namespace of its own: the test executables are built several files to a
+// unit, where each file's helpers must keep to themselves.
+namespace quelvo::test::programAnimatorTest
 {
 namespace
 {
@@ -431,4 +433,4 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<LayoutFault>& info) { return info.param.name; });
 
 } // namespace
-} // namespace quelvo::test
+} // namespace quelvo::test::programAnimatorTest

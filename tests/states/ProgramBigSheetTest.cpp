@@ -9,7 +9,9 @@
 #include <filesystem>
 #include <string>
 
-namespace quelvo::test
+// A namespace of its own: the test executables are built several files to a
+// unit, where each file's helpers must keep to themselves.
+namespace quelvo::test::programBigSheetTest
 {
 namespace
 {
@@ -98,4 +100,4 @@ TEST(ProgramBigSheet, AFrameAcrossTileBordersShowsWithoutSeamsAndKeysActAfterIdl
     EXPECT_TRUE(run.waitForExit().exitedWith(0));
 }
 
-} // namespace quelvo::test
+} // namespace quelvo::test::programBigSheetTest

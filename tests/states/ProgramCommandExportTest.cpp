@@ -15,7 +15,9 @@
 #include <string>
 #include <vector>
 
-namespace quelvo::test
+// A namespace of its own: the test executables are built several files to a
+// unit, where each file's helpers must keep to themselves.
+namespace quelvo::test::programCommandExportTest
 {
 namespace
 {
@@ -219,4 +221,4 @@ TEST_F(ProgramCommandExport, WhatCannotBeExportedIsOneLineAndExitOne)
     EXPECT_FALSE(fs::exists(work("no")));
 }
 
-} // namespace quelvo::test
+} // namespace quelvo::test::programCommandExportTest

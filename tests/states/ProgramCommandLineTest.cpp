@@ -18,7 +18,9 @@
 #include <string>
 #include <vector>
 
-namespace quelvo::test
+// A namespace of its own: the test executables are built several files to a
+// unit, where each file's helpers must keep to themselves.
+namespace quelvo::test::programCommandLineTest
 {
 namespace
 {
@@ -308,4 +310,4 @@ TEST(ProgramCommandLine, FatalErrorAtStartNamesTheRunTree)
 }
 
 } // namespace
-} // namespace quelvo::test
+} // namespace quelvo::test::programCommandLineTest

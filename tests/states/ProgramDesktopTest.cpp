@@ -18,7 +18,9 @@
 #include <string>
 #include <vector>
 
-namespace quelvo::test
+// A namespace of its own: the test executables are built several files to a
+// unit, where each file's helpers must keep to themselves.
+namespace quelvo::test::programDesktopTest
 {
 namespace
 {
@@ -449,4 +451,4 @@ TEST_F(ProgramDesktop, ATinyFrameZoomsTo64AndPansByDragsUntilFOrADoubleClickCent
 }
 
 } // namespace
-} // namespace quelvo::test
+} // namespace quelvo::test::programDesktopTest

@@ -15,7 +15,9 @@
 #include <stdexcept>
 #include <string>
 
-namespace quelvo::test
+// A namespace of its own: the test executables are built several files to a
+// unit, where each file's helpers must keep to themselves.
+namespace quelvo::test::programFrameMarksTest
 {
 namespace
 {
@@ -124,4 +126,4 @@ TEST_F(ProgramFrameMarks, BoxesAndAlignToPivotDrawOverTheFrameAndAreStored)
     EXPECT_EQ(stored["alignToPivot"], true);
 }
 
-} // namespace quelvo::test
+} // namespace quelvo::test::programFrameMarksTest

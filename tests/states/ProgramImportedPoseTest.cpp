@@ -15,7 +15,9 @@
 #include <stdexcept>
 #include <string>
 
-namespace quelvo::test
+// A namespace of its own: the test executables are built several files to a
+// unit, where each file's helpers must keep to themselves.
+namespace quelvo::test::programImportedPoseTest
 {
 namespace
 {
@@ -171,4 +173,4 @@ TEST_F(ProgramImportedPose, ExportGifWritesTheFramesUprightAtTheirPlaces)
 }
 
 } // namespace
-} // namespace quelvo::test
+} // namespace quelvo::test::programImportedPoseTest

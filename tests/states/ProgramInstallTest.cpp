@@ -11,7 +11,9 @@
 #include <set>
 #include <string>
 
-namespace quelvo::test
+// A namespace of its own: the test executables are built several files to a
+// unit, where each file's helpers must keep to themselves.
+namespace quelvo::test::programInstallTest
 {
 namespace
 {
@@ -127,4 +129,4 @@ TEST(ProgramInstall, InstalledProgramRunsFromAnyFolderAndWritesOnlyPerUser)
 }
 
 } // namespace
-} // namespace quelvo::test
+} // namespace quelvo::test::programInstallTest

@@ -17,7 +17,9 @@
 #include <string>
 #include <thread>
 
-namespace quelvo::test
+// A namespace of its own: the test executables are built several files to a
+// unit, where each file's helpers must keep to themselves.
+namespace quelvo::test::programLayoutEditorTest
 {
 namespace
 {
@@ -238,4 +240,4 @@ TEST(ProgramLayoutEditor, AnInvalidNameIsRefusedWithAReason)
 }
 
 } // namespace
-} // namespace quelvo::test
+} // namespace quelvo::test::programLayoutEditorTest

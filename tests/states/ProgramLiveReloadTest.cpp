@@ -14,7 +14,9 @@
 #include <string>
 #include <thread>
 
-namespace quelvo::test
+// A namespace of its own: the test executables are built several files to a
+// unit, where each file's helpers must keep to themselves.
+namespace quelvo::test::programLiveReloadTest
 {
 namespace
 {
@@ -211,4 +213,4 @@ TEST(ProgramLiveReloadStart, StoredNamesWinOverIndicesThatShifted)
 }
 
 } // namespace
-} // namespace quelvo::test
+} // namespace quelvo::test::programLiveReloadTest

@@ -11,7 +11,9 @@
 #include <string>
 #include <vector>
 
-namespace quelvo::test
+// A namespace of its own: the test executables are built several files to a
+// unit, where each file's helpers must keep to themselves.
+namespace quelvo::test::programPacingTest
 {
 namespace
 {
@@ -113,4 +115,4 @@ TEST(ProgramPacing, ASessionWithoutLogosPrintsNothingAndLeavesTheSoundDeviceAlon
     EXPECT_FALSE(std::filesystem::exists(run.audioFile()));
 }
 
-} // namespace quelvo::test
+} // namespace quelvo::test::programPacingTest

@@ -22,7 +22,9 @@
 #include <utility>
 #include <vector>
 
-namespace quelvo::test
+// A namespace of its own: the test executables are built several files to a
+// unit, where each file's helpers must keep to themselves.
+namespace quelvo::test::programPanelTest
 {
 namespace
 {
@@ -872,4 +874,4 @@ TEST(ProgramScreenshot, FirstStartShowsTheWalkingCharacter)
 }
 
 } // namespace
-} // namespace quelvo::test
+} // namespace quelvo::test::programPanelTest

@@ -14,7 +14,9 @@
 #include <string>
 #include <vector>
 
-namespace quelvo::test
+// A namespace of its own: the test executables are built several files to a
+// unit, where each file's helpers must keep to themselves.
+namespace quelvo::test::programPoseTimingTest
 {
 namespace
 {
@@ -110,4 +112,4 @@ TEST(ProgramPoseTiming, PlaybackSpeedScalesTheDurations)
 }
 
 } // namespace
-} // namespace quelvo::test
+} // namespace quelvo::test::programPoseTimingTest

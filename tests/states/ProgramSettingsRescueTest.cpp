@@ -12,7 +12,9 @@
 #include <string>
 #include <vector>
 
-namespace quelvo::test
+// A namespace of its own: the test executables are built several files to a
+// unit, where each file's helpers must keep to themselves.
+namespace quelvo::test::programSettingsRescueTest
 {
 namespace
 {
@@ -147,4 +149,4 @@ TEST(ProgramSettingsRescueFirstStart, MissingFilesSayNothing)
 }
 
 } // namespace
-} // namespace quelvo::test
+} // namespace quelvo::test::programSettingsRescueTest

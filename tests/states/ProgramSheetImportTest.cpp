@@ -15,7 +15,9 @@
 #include <map>
 #include <string>
 
-namespace quelvo::test
+// A namespace of its own: the test executables are built several files to a
+// unit, where each file's helpers must keep to themselves.
+namespace quelvo::test::programSheetImportTest
 {
 namespace
 {
@@ -188,4 +190,4 @@ TEST(ProgramSheetImportPacked, ARotatedTrimmedFrameIsDrawnUprightAtItsPlace)
 }
 
 } // namespace
-} // namespace quelvo::test
+} // namespace quelvo::test::programSheetImportTest

@@ -13,7 +13,9 @@
 #include <string>
 #include <vector>
 
-namespace quelvo::test
+// A namespace of its own: the test executables are built several files to a
+// unit, where each file's helpers must keep to themselves.
+namespace quelvo::test::programSheetPicksTest
 {
 namespace
 {
@@ -157,4 +159,4 @@ TEST(ProgramSheetPicksClose, ClosingDuringALargeDecodeExitsPromptly)
 }
 
 } // namespace
-} // namespace quelvo::test
+} // namespace quelvo::test::programSheetPicksTest

@@ -20,7 +20,9 @@
 #include <utility>
 #include <vector>
 
-namespace quelvo::test
+// A namespace of its own: the test executables are built several files to a
+// unit, where each file's helpers must keep to themselves.
+namespace quelvo::test::programStartupTest
 {
 namespace
 {
@@ -691,4 +693,4 @@ TEST(ProgramStartup, MissingIconDoesNotStopTheProgram)
 }
 
 } // namespace
-} // namespace quelvo::test
+} // namespace quelvo::test::programStartupTest

@@ -12,7 +12,9 @@
 
 #include <string>
 
-namespace quelvo::test
+// A namespace of its own: the test executables are built several files to a
+// unit, where each file's helpers must keep to themselves.
+namespace quelvo::test::programUnclaimedSheetTest
 {
 namespace
 {
@@ -83,4 +85,4 @@ TEST(ProgramUnclaimedSheet, ASheetNoStyleClaimsIsNamedAndTheButtonMakesAStyleTha
 }
 
 } // namespace
-} // namespace quelvo::test
+} // namespace quelvo::test::programUnclaimedSheetTest

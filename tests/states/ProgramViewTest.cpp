@@ -21,7 +21,9 @@
 #include <utility>
 #include <vector>
 
-namespace quelvo::test
+// A namespace of its own: the test executables are built several files to a
+// unit, where each file's helpers must keep to themselves.
+namespace quelvo::test::programViewTest
 {
 namespace
 {
@@ -685,4 +687,4 @@ TEST_F(ProgramView, AnExportThatCannotBeWrittenLeavesNothingAndSaysWhy)
 }
 
 } // namespace
-} // namespace quelvo::test
+} // namespace quelvo::test::programViewTest
