@@ -28,8 +28,8 @@ using nlohmann::json;
 const Milliseconds scWait(10000);
 const sf::Color scBackground(128, 200, 196);
 const sf::Color scCharacter(200, 40, 40);
-// The panel's "Align to Pivot" box, on the View section's last row.
-const sf::Vector2i scAlignToPivot(1218, 215);
+// The panel's "Align to Pivot" box.
+const sf::Vector2i scAlignToPivot = panelPoint("Align");
 
 // Three 16 x 16 cells; in each, a 4 x 4 character standing at y 8, drifting 3 pixels right a
 // frame (x 2, 5, 8). Its pivot is its feet's middle; its box "hit" covers it.

@@ -29,6 +29,7 @@ inline sf::Vector2i panelPoint(const std::string& label)
         {"Background:swatch", {1162, 111}},
         {"Checkerboard", {988, 137}},
         {"Fit Zoom", {1128, 137}},
+        {"Align", {1180, 137}},
         {"Flip H", {988, 163}},
         {"Flip V", {1058, 163}},
         {"Pixel Grid", {1127, 163}},

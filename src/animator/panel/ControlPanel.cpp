@@ -174,6 +174,7 @@ void ControlPanel::drawAnimationSection()
     // The unit is shown in the field, where the label has no room for it.
     const int step = 1;
     const int fastStep = 100;
+    fitItemToLabel("Frame Speed");
     if (ImGui::InputScalar("Frame Speed", ImGuiDataType_S32, &frameSpeed, &step, &fastStep,
                            "%d fps"))
         mAnimation.setFrameSpeed(frameSpeed);

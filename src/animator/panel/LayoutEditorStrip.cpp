@@ -256,6 +256,7 @@ void LayoutEditor::drawPlayOrder(const std::string& style, const std::string& po
 {
     const PlayedPose* played = mAnimation.playedPose();
     int direction = played ? static_cast<int>(played->direction) : 0;
+    fitItemToLabel("Direction");
     if (ImGui::Combo("Direction", &direction, scDirectionNames,
                      static_cast<int>(std::size(scDirectionNames))) &&
         direction >= 0 && direction < static_cast<int>(std::size(scDirectionNames)))

@@ -2,6 +2,8 @@
 
 #include <imgui.h>
 
+#include <algorithm>
+
 namespace quelvo
 {
 
@@ -50,6 +52,14 @@ void warningLine(const std::string& text)
     ImGui::PushStyleColor(ImGuiCol_Text, scWarningColour);
     ImGui::TextWrapped("%s", text.c_str());
     ImGui::PopStyleColor();
+}
+
+void fitItemToLabel(const char* label)
+{
+    const float labelWidth = ImGui::CalcTextSize(label, nullptr, true).x;
+    const float room = ImGui::GetContentRegionAvail().x - labelWidth -
+                       (labelWidth > 0.f ? ImGui::GetStyle().ItemInnerSpacing.x : 0.f);
+    ImGui::SetNextItemWidth(std::max(1.f, std::min(ImGui::CalcItemWidth(), room)));
 }
 
 bool escapePressed()

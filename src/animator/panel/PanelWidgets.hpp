@@ -28,6 +28,12 @@ ImVec4 warningColour();
 /// A note line in the warning colour, wrapped; nothing for empty text.
 void warningLine(const std::string& text);
 
+/// Before a widget whose label stands to its right: the usual item width, or
+/// less when the label would otherwise reach past the panel's content region
+/// (the vertical scroll bar takes width when it shows). `label` as the widget
+/// gets it; the part from "##" on is not shown and not measured.
+void fitItemToLabel(const char* label);
+
 /// True on the frame Escape goes down: the open popup closes as its Cancel.
 bool escapePressed();
 

@@ -47,11 +47,13 @@ void ViewPanel::draw()
 
     // The range grows past 8 while a small cell fits the canvas beyond it.
     int zoomLevel = mCanvas.getZoomLevel();
+    fitItemToLabel("Zoom Level");
     if (ImGui::SliderInt("Zoom Level", &zoomLevel, Canvas::scMinZoomLevel,
                          mCanvas.getMaxZoomLevel(), "%d"))
         mCanvas.setZoomLevel(zoomLevel);
     keyTooltip("Up / Down, mouse wheel");
 
+    fitItemToLabel("Background");
     if (ImGui::ColorEdit3("Background", mBackgroundEdit))
     {
         mCanvas.setBackground(sf::Color(toByte(mBackgroundEdit[0]), toByte(mBackgroundEdit[1]),
@@ -64,6 +66,14 @@ void ViewPanel::draw()
     if (ImGui::Button("Fit Zoom"))
         mLook.apply(ViewCommand::FitZoom);
     keyTooltip(keysOf(ViewCommand::FitZoom));
+    // Here, where the row has room for its label with the scroll bar shown too:
+    // the last row has none to spare.
+    ImGui::SameLine();
+    bool aligned = options.alignToPivot;
+    if (ImGui::Checkbox("Align", &aligned))
+        mLook.apply(ViewCommand::ToggleAlignToPivot);
+    if (ImGui::IsItemHovered())
+        ImGui::SetTooltip("Align to Pivot: every frame drawn with its pivot on one point");
 
     optionBox("Flip H", options.flipHorizontal, ViewCommand::ToggleFlipHorizontal, mLook);
     ImGui::SameLine();
@@ -100,16 +110,8 @@ void ViewPanel::draw()
             mOverview->setShown(shown);
         keyTooltip("S");
     }
-    // Closer together than the others: the row has no room to spare.
-    const float close = ImGui::GetStyle().ItemInnerSpacing.x;
-    ImGui::SameLine(0.f, close);
+    ImGui::SameLine();
     optionBox("Boxes", options.boxes, ViewCommand::ToggleBoxes, mLook);
-    ImGui::SameLine(0.f, close);
-    bool aligned = options.alignToPivot;
-    if (ImGui::Checkbox("Align", &aligned))
-        mLook.apply(ViewCommand::ToggleAlignToPivot);
-    if (ImGui::IsItemHovered())
-        ImGui::SetTooltip("Align to Pivot: every frame drawn with its pivot on one point");
 
     ImGui::Spacing();
     ImGui::Spacing();
