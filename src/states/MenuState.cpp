@@ -136,8 +136,13 @@ void MenuState::fitWindow(const sf::Vector2u& size)
 
 bool MenuState::handlePointer(const sf::Event& event)
 {
+    // The geometry the press was aimed at: the stroke is mapped on it.
+    const CanvasGeometry geometry = mCanvas.pointerGeometry();
+    mPointer.setToolOn(mEditor.markToolOn());
     const PointerAction action =
         mPointer.handleEvent(event, imguiSfml::wantsInput(event), mCanvas.getSize());
+    if (action.tool != ToolStroke::None)
+        mEditor.toolStroke(action.tool, action.at, geometry);
     mCanvas.panBy(action.pan.x, action.pan.y);
     // In the all-poses view a click selects; two of them only select twice.
     if (action.fit && !mCanvas.getOptions().allPoses)

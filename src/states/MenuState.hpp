@@ -41,7 +41,8 @@ public:
 
     /// Closed clears the stack; Ctrl+O shows the file chooser; a middle (or
     /// Control and left) drag pans the canvas, a double click recentres and
-    /// fits it; the wheel over the canvas zooms. While the UI
+    /// fits it; with the editor's Pivot or Box tool on, a left press or drag
+    /// on the canvas is the tool's; the wheel over the canvas zooms. While the UI
     /// does not want the keyboard, the view keys act (ViewKeys); a click on
     /// the canvas selects a pose in the all-poses view.
     bool handleEvent(const sf::Event& event) override;

@@ -93,11 +93,13 @@ public:
                          std::optional<std::size_t> entry, sf::Vector2f point);
     /// Drops the pose's own pivot (its style's, if any, serves again).
     void removePivot(const std::string& style, const std::string& pose);
-    /// Sets box `name` of entry `entry` to `rect`, making the box (absent on
-    /// the other entries) when it is new. Refused, with a line saying why, for
-    /// an empty name, an entry past the frames or a size under 1 x 1.
+    /// Sets box `name` of entry `entry` to `rect` (of every entry, in one
+    /// edit, when `entry` is none), making the box (absent on the other
+    /// entries) when it is new. Refused, with a line saying why, for an empty
+    /// name, an entry past the frames, a pose without frames or a size under
+    /// 1 x 1.
     std::string setBox(const std::string& style, const std::string& pose, const std::string& name,
-                       std::size_t entry, const sf::IntRect& rect);
+                       std::optional<std::size_t> entry, const sf::IntRect& rect);
     /// Takes box `name` off entry `entry`, or off the pose when `entry` is
     /// none (and "boxes" with its last box).
     void removeBox(const std::string& style, const std::string& pose, const std::string& name,

@@ -104,7 +104,7 @@ void LayoutDocument::removePivot(const std::string& style, const std::string& po
 }
 
 std::string LayoutDocument::setBox(const std::string& style, const std::string& pose,
-                                   const std::string& name, std::size_t entry,
+                                   const std::string& name, std::optional<std::size_t> entry,
                                    const sf::IntRect& rect)
 {
     nlohmann::json* value = poseOf(style, pose);
@@ -117,6 +117,8 @@ std::string LayoutDocument::setBox(const std::string& style, const std::string& 
     const std::size_t entries = entriesOf(*value);
     if (std::string problem = entryProblem(entry, entries); !problem.empty())
         return problem;
+    if (entries == 0)
+        return "The pose has no frames to put a box on.";
     nlohmann::json& boxes = (*value)["boxes"];
     if (!boxes.is_object())
         boxes = nlohmann::json::object();
@@ -125,7 +127,11 @@ std::string LayoutDocument::setBox(const std::string& style, const std::string& 
         rects = nlohmann::json::array();
     while (rects.size() < entries)
         rects.push_back(nullptr);
-    rects[entry] = {rect.left, rect.top, rect.width, rect.height};
+    for (std::size_t i = 0; i < entries; ++i)
+    {
+        if (!entry || i == *entry)
+            rects[i] = {rect.left, rect.top, rect.width, rect.height};
+    }
     changed(style);
     return "";
 }

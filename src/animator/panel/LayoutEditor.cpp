@@ -69,6 +69,7 @@ void LayoutEditor::draw()
     {
         drawStyle();
         drawPose();
+        drawMarkTools();
         drawHistory();
         ImGui::TreePop();
     }

@@ -1,6 +1,9 @@
 #pragma once
 
 #include "animator/model/StripSelection.hpp"
+#include "animator/view/CanvasMapping.hpp"
+#include "animator/view/CanvasPointer.hpp"
+#include "animator/view/MarkTool.hpp"
 
 #include <SFML/Graphics/Rect.hpp>
 #include <SFML/Graphics/Texture.hpp>
@@ -58,6 +61,16 @@ public:
     bool mayClose();
     bool closeAnswered() const { return mCloseAnswered; }
 
+    /// True while the Pivot or Box tool is picked in the open editor and the
+    /// canvas shows a frame of an editable pose: plain left presses on the
+    /// canvas are the tool's then.
+    bool markToolOn() const;
+
+    /// A step of the tool's drag at window pixel `at` over a canvas of
+    /// `geometry`: a press on the frame sets the pivot, a drag draws the box
+    /// that the release sets, as edits of the document.
+    void toolStroke(ToolStroke stroke, sf::Vector2i at, const CanvasGeometry& geometry);
+
 private:
     enum class Naming
     {
@@ -93,6 +106,12 @@ private:
     void edited();
     void save();
     bool editable() const;
+    void drawMarkTools();
+    void drawDrawnBox();
+    std::string marksOffNote() const;
+    std::string marksNote() const;
+    std::size_t shownEntry() const;
+    void applyMark(const MarkEdit& edit);
 
     LayoutDocument& mDocument;
     Animation& mAnimation;
@@ -120,6 +139,11 @@ private:
     const std::uint8_t* mThumbnailPixels;
     sf::Vector2u mThumbnailSheet;
     bool mHasThumbnails;
+    // The Pivot and Box tools, the box's name, and the UI frame their rows
+    // were last drawn in.
+    MarkTool mMarkTool;
+    char mBoxName[64] = {};
+    int mMarksDrawnFrame = -1;
 };
 
 } // namespace quelvo

@@ -359,10 +359,29 @@ void Canvas::drawMarks(sf::RenderTarget& target, const sf::FloatRect& viewport) 
     target.setView(pixels);
     const float scale = static_cast<float>(scWidth) / mView.getSize().x;
     const sf::Vector2f corner = mView.getCenter() - mView.getSize() * 0.5f;
-    const sf::Vector2f topLeft = mOptions.alignToPivot && mMarks.alignedTopLeft
-                                     ? *mMarks.alignedTopLeft
-                                     : centredTopLeft(mFrame);
+    const sf::Vector2f topLeft = shownTopLeft();
     drawFrameMarks(target, mMarks, (topLeft - corner) * scale, scale, mLabelFont);
+}
+
+sf::Vector2f Canvas::shownTopLeft() const
+{
+    return mOptions.alignToPivot && mMarks.alignedTopLeft ? *mMarks.alignedTopLeft
+                                                          : centredTopLeft(mFrame);
+}
+
+CanvasGeometry Canvas::pointerGeometry() const
+{
+    CanvasGeometry geometry;
+    geometry.canvas = mSize;
+    geometry.viewCentre = mView.getCenter();
+    geometry.viewSize = mView.getSize();
+    if (mOverview || mOptions.allPoses)
+        return geometry;
+    geometry.frameTopLeft = shownTopLeft();
+    geometry.frameSize = mFrame.size;
+    geometry.flipHorizontal = mOptions.flipHorizontal;
+    geometry.flipVertical = mOptions.flipVertical;
+    return geometry;
 }
 
 void Canvas::drawCell(sf::RenderTarget& target, sf::RenderStates states) const
@@ -370,9 +389,7 @@ void Canvas::drawCell(sf::RenderTarget& target, sf::RenderStates states) const
     // The whole frame, its centre (rounded down) on the canvas centre; for a
     // grid cell, the cell itself. Aligned to its pivot, it moves, and its
     // grid and outline with it.
-    const sf::Vector2f topLeft = mOptions.alignToPivot && mMarks.alignedTopLeft
-                                     ? *mMarks.alignedTopLeft
-                                     : centredTopLeft(mFrame);
+    const sf::Vector2f topLeft = shownTopLeft();
     const sf::FloatRect area(topLeft.x, topLeft.y, static_cast<float>(mFrame.size.x),
                              static_cast<float>(mFrame.size.y));
     if (mOptions.checkerboard)

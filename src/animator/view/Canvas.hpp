@@ -1,6 +1,7 @@
 #pragma once
 
 #include "animator/model/StyleFrames.hpp"
+#include "animator/view/CanvasMapping.hpp"
 #include "animator/view/FrameMarks.hpp"
 #include "animator/view/SheetTexture.hpp"
 #include "animator/view/ViewGeometry.hpp"
@@ -144,6 +145,10 @@ public:
     /// the overview is a change of the picture.
     void setOverview(const SheetOverview* overview);
 
+    /// Where the shown frame lies on the canvas, for the pointer; no frame
+    /// while all poses or the whole sheet show.
+    CanvasGeometry pointerGeometry() const;
+
     const sf::View& getView() const { return mView; }
     /// The shown cell's origin: its centre, rounded down.
     sf::Vector2f getCellOrigin() const;
@@ -165,6 +170,7 @@ private:
     void drawCell(sf::RenderTarget& target, sf::RenderStates states) const;
     void drawPoses(sf::RenderTarget& target, sf::RenderStates states) const;
     void drawMarks(sf::RenderTarget& target, const sf::FloatRect& viewport) const;
+    sf::Vector2f shownTopLeft() const;
 
     sf::View mView;
     sf::Vector2u mSize{scWidth, scHeight};

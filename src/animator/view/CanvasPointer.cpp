@@ -3,6 +3,7 @@
 #include <SFML/Window/Event.hpp>
 
 #include <cstdlib>
+#include <utility>
 
 namespace quelvo
 {
@@ -42,7 +43,8 @@ PointerAction CanvasPointer::handleEvent(const sf::Event& event, bool uiWants,
     case sf::Event::MouseMoved:
         return move({event.mouseMove.x, event.mouseMove.y});
     case sf::Event::MouseButtonReleased:
-        return release(static_cast<int>(event.mouseButton.button));
+        return release(static_cast<int>(event.mouseButton.button),
+                       {event.mouseButton.x, event.mouseButton.y});
     default:
         return {};
     }
@@ -60,6 +62,16 @@ PointerAction CanvasPointer::press(int button, const sf::Vector2i& at, bool allo
     if (!allowed || mDragButton >= 0)
         return action;
     const bool left = button == static_cast<int>(sf::Mouse::Left);
+    if (left && mToolOn && !mControl)
+    {
+        mDragButton = button;
+        mToolDrag = true;
+        mSinceClick = -1;
+        action.tool = ToolStroke::Press;
+        action.at = at;
+        action.taken = true;
+        return action;
+    }
     if (button == static_cast<int>(sf::Mouse::Middle) || (left && mControl))
     {
         mDragButton = button;
@@ -89,19 +101,30 @@ PointerAction CanvasPointer::move(const sf::Vector2i& at)
     PointerAction action;
     if (mDragButton < 0)
         return action;
-    action.pan = at - mLast;
     action.taken = true;
+    if (mToolDrag)
+    {
+        action.tool = ToolStroke::Move;
+        action.at = at;
+        return action;
+    }
+    action.pan = at - mLast;
     mLast = at;
     return action;
 }
 
-PointerAction CanvasPointer::release(int button)
+PointerAction CanvasPointer::release(int button, const sf::Vector2i& at)
 {
     PointerAction action;
     if (button != mDragButton)
         return action;
     mDragButton = -1;
     action.taken = true;
+    if (std::exchange(mToolDrag, false))
+    {
+        action.tool = ToolStroke::Release;
+        action.at = at;
+    }
     return action;
 }
 

@@ -66,6 +66,15 @@ TEST(LayoutDocumentMarks, PivotAndBoxEditsWriteTheMembersAPoseReads)
          {{"frames", frames},
           {"loop", true},
           {"boxes", {{"hit", {nullptr, {1, 2, 3, 4}, nullptr}}}}}},
+        {"a box on every entry, an existing name edits that box",
+         [](LayoutDocument& d)
+         {
+             d.setBox("S", "p", "hit", 1, {1, 2, 3, 4});
+             d.setBox("S", "p", "hit", std::nullopt, {5, 6, 7, 8});
+         },
+         {{"frames", frames},
+          {"loop", true},
+          {"boxes", {{"hit", {{5, 6, 7, 8}, {5, 6, 7, 8}, {5, 6, 7, 8}}}}}}},
         {"frames grow and shrink with their marks",
          [](LayoutDocument& d)
          {
@@ -112,6 +121,24 @@ TEST(LayoutDocumentMarks, RefusedEditsSayWhyAndChangeNothing)
     EXPECT_EQ(document.setBox("S", "p", "hit", 5, {0, 0, 1, 1}), "No frame 5: the pose has 3.");
     EXPECT_FALSE(document.isDirty());
     EXPECT_EQ(document.edited(), json::parse(scLayouts));
+}
+
+TEST(LayoutDocumentMarks, ABoxOnEveryEntryIsOneEditToUndo)
+{
+    LayoutDocument document(json::parse(scLayouts));
+    document.setPivot("S", "p", std::nullopt, {4, 7});
+    document.setBox("S", "p", "hit", std::nullopt, {1, 1, 2, 2});
+    ASSERT_TRUE(document.undo());
+    const json pose = document.edited()["S"]["poses"]["p"];
+    EXPECT_EQ(pose.count("boxes"), 0u);
+    EXPECT_EQ(pose["pivot"], json({4, 7}));
+
+    // A pose without frames has no entry to put it on.
+    document.clearFrames("S", "p");
+    const json cleared = document.edited();
+    EXPECT_EQ(document.setBox("S", "p", "hit", std::nullopt, {0, 0, 1, 1}),
+              "The pose has no frames to put a box on.");
+    EXPECT_EQ(document.edited(), cleared);
 }
 
 TEST(LayoutDocumentMarks, TheStripsEditsCarryEachEntrysPivotAndBoxes)

@@ -194,3 +194,89 @@ TEST(CanvasPointer, TwoLeftPressesCloseInTimeAndPlaceFit)
         }
     }
 }
+
+TEST(CanvasPointer, WithAMarkToolOnAPlainLeftDragIsTheToolsAndDoesNotPan)
+{
+    struct Case
+    {
+        const char* name;
+        sf::Mouse::Button button;
+        bool control;
+        sf::Vector2i from;
+        std::vector<ToolStroke> strokes;
+        sf::Vector2i pan;
+    };
+    const ToolStroke press = ToolStroke::Press;
+    const ToolStroke move = ToolStroke::Move;
+    const ToolStroke release = ToolStroke::Release;
+    const ToolStroke none = ToolStroke::None;
+    for (const Case& c : std::vector<Case>{
+             {"plain left", sf::Mouse::Left, false, {400, 300}, {press, move, move, release}, {}},
+             {"Control and left still pans",
+              sf::Mouse::Left,
+              true,
+              {400, 300},
+              {none, none, none, none},
+              {50, 10}},
+             {"middle still pans",
+              sf::Mouse::Middle,
+              false,
+              {400, 300},
+              {none, none, none, none},
+              {50, 10}},
+             {"off the canvas nothing",
+              sf::Mouse::Left,
+              false,
+              {1000, 300},
+              {none, none, none, none},
+              {}},
+         })
+    {
+        SCOPED_TRACE(c.name);
+        CanvasPointer pointer;
+        pointer.setToolOn(true);
+        if (c.control)
+            pointer.handleEvent(key(sf::Event::KeyPressed, sf::Keyboard::LControl, true), false,
+                                scCanvas);
+        std::vector<PointerAction> actions;
+        actions.push_back(pointer.handleEvent(
+            button(sf::Event::MouseButtonPressed, c.button, c.from.x, c.from.y), false, scCanvas));
+        actions.push_back(pointer.handleEvent(moved(420, 305), false, scCanvas));
+        // The tool is turned off mid-drag: the drag ends as it began.
+        pointer.setToolOn(false);
+        actions.push_back(pointer.handleEvent(moved(450, 310), false, scCanvas));
+        actions.push_back(pointer.handleEvent(
+            button(sf::Event::MouseButtonReleased, c.button, 455, 312), false, scCanvas));
+        sf::Vector2i pan;
+        for (std::size_t i = 0; i < actions.size(); ++i)
+        {
+            EXPECT_EQ(actions[i].tool, c.strokes[i]) << i;
+            pan += actions[i].pan;
+        }
+        EXPECT_EQ(pan, c.pan);
+        if (c.strokes.front() == press)
+        {
+            EXPECT_EQ(actions[0].at, c.from);
+            EXPECT_EQ(actions[2].at, sf::Vector2i(450, 310));
+            EXPECT_EQ(actions[3].at, sf::Vector2i(455, 312));
+            for (const PointerAction& action : actions)
+                EXPECT_TRUE(action.taken) << "the canvas's click is the tool's";
+        }
+    }
+}
+
+TEST(CanvasPointer, ToolPressesMakeNoDoubleClick)
+{
+    CanvasPointer pointer;
+    pointer.setToolOn(true);
+    for (int i = 0; i < 2; ++i)
+    {
+        EXPECT_FALSE(
+            pointer
+                .handleEvent(button(sf::Event::MouseButtonPressed, sf::Mouse::Left, 300, 200),
+                             false, scCanvas)
+                .fit);
+        pointer.handleEvent(button(sf::Event::MouseButtonReleased, sf::Mouse::Left, 300, 200),
+                            false, scCanvas);
+    }
+}
