@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <dirent.h>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -55,16 +57,20 @@ inline const std::filesystem::path& scratchFolder()
 }
 
 /// The copies of `path` that the settings document kept aside (unreadable
-/// files are moved to "<path>.unreadable-<time>[-n]").
+/// files are moved to "<path>.unreadable-<time>[-n]"). Every input asks, so
+/// the folder is read with the plain system calls.
 inline std::vector<std::filesystem::path> keptAsideCopies(const std::filesystem::path& path)
 {
     std::vector<std::filesystem::path> copies;
     const std::string prefix = path.filename().string() + ".unreadable-";
-    std::error_code error;
-    for (std::filesystem::directory_iterator it(path.parent_path(), error), end;
-         !error && it != end; it.increment(error))
-        if (it->path().filename().string().rfind(prefix, 0) == 0)
-            copies.push_back(it->path());
+    const std::filesystem::path folder = path.parent_path();
+    DIR* const listing = ::opendir(folder.c_str());
+    if (!listing)
+        return copies;
+    while (const dirent* entry = ::readdir(listing))
+        if (std::strncmp(entry->d_name, prefix.c_str(), prefix.size()) == 0)
+            copies.push_back(folder / entry->d_name);
+    ::closedir(listing);
     return copies;
 }
 

@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <dirent.h>
 #include <fcntl.h>
-#include <filesystem>
 #include <stdexcept>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -63,25 +63,33 @@ constexpr std::chrono::minutes scStaleTemporaryAge(10);
 
 // Removes the temporary files that interrupted replacements of `path` left
 // beside it, so that repeated crashes do not pile them up. What cannot be
-// removed stays.
+// removed stays. Every save runs this: the folder is read with the plain
+// system calls, which only look further at names that match.
 void removeStaleTemporaries(const std::string& path)
 {
-    namespace fs = std::filesystem;
     const std::string folder = parentDirectory(path);
-    const std::string prefix = fs::path(path).filename().string() + ".tmp-";
-    const auto now = fs::file_time_type::clock::now();
-    std::error_code error;
-    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error))
+    const std::size_t slash = path.find_last_of('/');
+    const std::string prefix =
+        (slash == std::string::npos ? path : path.substr(slash + 1)) + ".tmp-";
+    DIR* const listing = ::opendir(folder.c_str());
+    if (!listing)
+        return;
+    const auto staleAge =
+        std::chrono::duration_cast<std::chrono::seconds>(scStaleTemporaryAge).count();
+    const std::time_t now = std::time(nullptr);
+    while (const dirent* entry = ::readdir(listing))
     {
-        const std::string name = it->path().filename().string();
-        if (name.size() != prefix.size() + 6 || name.compare(0, prefix.size(), prefix) != 0)
+        const char* name = entry->d_name;
+        if (std::strlen(name) != prefix.size() + 6 ||
+            std::strncmp(name, prefix.c_str(), prefix.size()) != 0)
             continue;
-        std::error_code failed;
-        const auto changed = it->last_write_time(failed);
-        if (!failed && it->is_regular_file(failed) && !failed && changed < now &&
-            now - changed > scStaleTemporaryAge)
-            fs::remove(it->path(), failed);
+        const std::string temporary = folder + "/" + name;
+        struct stat info;
+        if (::stat(temporary.c_str(), &info) == 0 && S_ISREG(info.st_mode) && info.st_mtime < now &&
+            now - info.st_mtime > staleAge)
+            ::unlink(temporary.c_str());
     }
+    ::closedir(listing);
 }
 
 // Where a chain of symbolic links at `path` ends: the file a write through

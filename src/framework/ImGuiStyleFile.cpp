@@ -150,9 +150,65 @@ const ImGuiCol scFileColors[] = {
 constexpr int scFileColorCount = 42;
 static_assert(sizeof(scFileColors) / sizeof(scFileColors[0]) == scFileColorCount);
 
-std::string colorKey(int index, const char* component)
+// A colour's components in the order the file is read.
+constexpr const char* scColorComponents[] = {"x", "y", "w", "z"};
+
+// The keys are read and written hundreds at a time; each is parsed once.
+const std::vector<JsonKey>& styleKeys()
 {
-    return "/style/colors/" + std::to_string(index) + "/" + component;
+    static const std::vector<JsonKey> keys = []
+    {
+        std::vector<JsonKey> all;
+        for (const StyleKey& key : scStyleKeys)
+            all.emplace_back(key.key);
+        return all;
+    }();
+    return keys;
+}
+
+// Colour i's components are at 4 i to 4 i + 3, as scColorComponents orders them.
+const std::vector<JsonKey>& colorKeys()
+{
+    static const std::vector<JsonKey> keys = []
+    {
+        std::vector<JsonKey> all;
+        for (int i = 0; i < scFileColorCount; ++i)
+            for (const char* component : scColorComponents)
+                all.emplace_back("/style/colors/" + std::to_string(i) + "/" + component);
+        return all;
+    }();
+    return keys;
+}
+
+float* componentOf(ImVec4& color, int component)
+{
+    float* const components[] = {&color.x, &color.y, &color.w, &color.z};
+    return components[component];
+}
+
+const std::string& textOf(const std::string& key)
+{
+    return key;
+}
+
+const std::string& textOf(const JsonKey& key)
+{
+    return key.text();
+}
+
+template <typename T, typename Key>
+T readBoundedAt(JsonFileWrapper& config, const Key& key, T current, T builtIn, T min, T max)
+{
+    const T value = config.get<T>(key, current);
+    if (value >= min && value <= max)
+        return value;
+    // The prefix names the UI wrapper, whose warning this has always been.
+    std::ostringstream line;
+    line << "ImGuiWrapper - " << textOf(key) << " must lie between " << min << " and " << max
+         << "; using " << builtIn;
+    warn(line.str());
+    config.set<T>(key, builtIn);
+    return builtIn;
 }
 
 } // namespace
@@ -182,29 +238,34 @@ void setBuiltIn(ImGuiStyle& style)
 
 void read(JsonFileWrapper& config, ImGuiStyle& style)
 {
-    for (const StyleKey& key : scStyleKeys)
+    const std::vector<JsonKey>& keys = styleKeys();
+    for (std::size_t i = 0; i < keys.size(); ++i)
     {
+        const StyleKey& key = scStyleKeys[i];
         if (key.number)
         {
             float& field = key.number(style);
-            field = readBounded(config, key.key, field, key.builtIn, key.min, key.max);
+            field = readBoundedAt(config, keys[i], field, key.builtIn, key.min, key.max);
         }
         else
         {
             bool& field = key.flag(style);
-            field = config.get<bool>(key.key, field);
+            field = config.get<bool>(keys[i], field);
         }
     }
 
     // A colour component outside 0 to 1 is saturated by the library and
     // breaks nothing, so colours are applied as read.
+    const std::vector<JsonKey>& components = colorKeys();
     for (int i = 0; i < scFileColorCount; ++i)
     {
         ImVec4& color = style.Colors[scFileColors[i]];
-        color.x = config.get<float>(colorKey(i, "x"), color.x);
-        color.y = config.get<float>(colorKey(i, "y"), color.y);
-        color.w = config.get<float>(colorKey(i, "w"), color.w);
-        color.z = config.get<float>(colorKey(i, "z"), color.z);
+        for (int c = 0; c < 4; ++c)
+        {
+            float& component = *componentOf(color, c);
+            component =
+                config.get<float>(components[static_cast<std::size_t>(4 * i + c)], component);
+        }
     }
 }
 
@@ -212,36 +273,29 @@ void write(JsonFileWrapper& config, const ImGuiStyle& style)
 {
     // The field accessors hand out references; a copy keeps `style` untouched.
     ImGuiStyle readable = style;
-    for (const StyleKey& key : scStyleKeys)
+    const std::vector<JsonKey>& keys = styleKeys();
+    for (std::size_t i = 0; i < keys.size(); ++i)
     {
+        const StyleKey& key = scStyleKeys[i];
         if (key.number)
-            config.set<float>(key.key, key.number(readable));
+            config.set<float>(keys[i], key.number(readable));
         else
-            config.set<bool>(key.key, key.flag(readable));
+            config.set<bool>(keys[i], key.flag(readable));
     }
+    const std::vector<JsonKey>& components = colorKeys();
     for (int i = 0; i < scFileColorCount; ++i)
     {
-        const ImVec4& color = style.Colors[scFileColors[i]];
-        config.set<float>(colorKey(i, "x"), color.x);
-        config.set<float>(colorKey(i, "y"), color.y);
-        config.set<float>(colorKey(i, "w"), color.w);
-        config.set<float>(colorKey(i, "z"), color.z);
+        ImVec4& color = readable.Colors[scFileColors[i]];
+        for (int c = 0; c < 4; ++c)
+            config.set<float>(components[static_cast<std::size_t>(4 * i + c)],
+                              *componentOf(color, c));
     }
 }
 
 template <typename T>
 T readBounded(JsonFileWrapper& config, const std::string& key, T current, T builtIn, T min, T max)
 {
-    const T value = config.get<T>(key, current);
-    if (value >= min && value <= max)
-        return value;
-    // The prefix names the UI wrapper, whose warning this has always been.
-    std::ostringstream line;
-    line << "ImGuiWrapper - " << key << " must lie between " << min << " and " << max << "; using "
-         << builtIn;
-    warn(line.str());
-    config.set<T>(key, builtIn);
-    return builtIn;
+    return readBoundedAt(config, key, current, builtIn, min, max);
 }
 
 template int readBounded<int>(JsonFileWrapper&, const std::string&, int, int, int, int);

@@ -191,8 +191,26 @@ void JsonFileWrapper::requireObject() const
     }
 }
 
+Json* JsonFileWrapper::plainParent(const JsonKey& key)
+{
+    // The empty key names the whole document, which has no parent; its
+    // parent text would match that of a key of one token.
+    if (key.text().empty() || (!mMutators.empty() && mMutators.count(key.text()) != 0))
+        return nullptr;
+    if (mCachedParent && key.parentText() == mCachedParentKey)
+        return mCachedParent;
+    Json* parent = key.findParent(mJson);
+    if (parent)
+    {
+        mCachedParentKey = key.parentText();
+        mCachedParent = parent;
+    }
+    return parent;
+}
+
 void JsonFileWrapper::store(const std::string& key, const Json::json_pointer& pointer, Json value)
 {
+    mCachedParent = nullptr;
     // The library's creating access: a null on the path becomes an array for
     // an index token and an object otherwise, arrays grow with nulls, and a
     // scalar on the path raises its out-of-range error. A scalar can only be

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "framework/JsonConversions.hpp"
+#include "framework/JsonKey.hpp"
 
 #include <nlohmann/json.hpp>
 
@@ -57,6 +58,13 @@ public:
     /// array index) throws its error with the document unchanged.
     template <typename T> void set(const std::string& key, const T& value);
 
+    /// get(key.text(), value) for a key parsed once: the same result and
+    /// the same document afterwards, without parsing the key again.
+    template <typename T> T get(const JsonKey& key, const T& value);
+
+    /// set(key.text(), value) for a key parsed once.
+    template <typename T> void set(const JsonKey& key, const T& value);
+
     /// Registers (or replaces) the transformation applied whenever a value is
     /// stored under exactly this key text. Throws the library's parse error
     /// for a malformed key, registering nothing.
@@ -81,6 +89,12 @@ private:
                nlohmann::json value);
     void applyMutator(const std::string& key, const nlohmann::json::json_pointer& pointer);
     void requireObject() const;
+    /// Where a store to `key` can be done in place: the value its path
+    /// before the last token leads to, when no mutator watches the key.
+    /// Storing to an existing value, or to a new member of that value when
+    /// it is an object, is then all a store would do; anything else is left
+    /// to store().
+    nlohmann::json* plainParent(const JsonKey& key);
 
     std::string mFilePath;
     nlohmann::json mJson;
@@ -88,6 +102,12 @@ private:
     // An unreadable file that stayed where it was: writing would lose it.
     bool mKeepFile = false;
     std::map<std::string, Mutator> mMutators;
+    // Keys come in groups under one parent (a colour's components): the
+    // parent plainParent() found last, for the next key with the same one.
+    // An in-place store only changes a child of it; store() clears it,
+    // since it can reshape the document.
+    std::string mCachedParentKey;
+    nlohmann::json* mCachedParent = nullptr;
 };
 
 template <typename T> void JsonFileWrapper::initDefault(const std::string& key, const T& value)
@@ -128,6 +148,46 @@ template <typename T> void JsonFileWrapper::set(const std::string& key, const T&
     const nlohmann::json::json_pointer pointer(key);
     store(key, pointer, toJson<T>(value));
     applyMutator(key, pointer);
+}
+
+template <typename T> T JsonFileWrapper::get(const JsonKey& key, const T& value)
+{
+    requireObject();
+    if (nlohmann::json* parent = plainParent(key))
+    {
+        if (nlohmann::json* found = key.findIn(*parent))
+        {
+            // A wrongly typed value throws here, before anything changed.
+            const T result = fromJson<T>(*found);
+            *found = toJson<T>(result);
+            return fromJson<T>(*found);
+        }
+        if (parent->is_object())
+        {
+            nlohmann::json& added = (*parent)[key.lastName()];
+            added = toJson<T>(value);
+            return fromJson<T>(added);
+        }
+    }
+    initDefaultAt<T>(key.text(), key.pointer(), value);
+    return fromJson<T>(mJson.at(key.pointer()));
+}
+
+template <typename T> void JsonFileWrapper::set(const JsonKey& key, const T& value)
+{
+    if (nlohmann::json* parent = plainParent(key))
+    {
+        nlohmann::json* target = key.findIn(*parent);
+        if (!target && parent->is_object())
+            target = &(*parent)[key.lastName()];
+        if (target)
+        {
+            *target = toJson<T>(value);
+            return;
+        }
+    }
+    store(key.text(), key.pointer(), toJson<T>(value));
+    applyMutator(key.text(), key.pointer());
 }
 
 } // namespace quelvo

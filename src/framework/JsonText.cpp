@@ -16,19 +16,45 @@ bool allNumbers(const nlohmann::json& array)
                        [](const nlohmann::json& element) { return element.is_number(); });
 }
 
+// Whether `value` holds, at any depth, a list that NumbersOnOneLine shortens.
+bool hasNumberList(const nlohmann::json& value)
+{
+    if (value.is_array() && !value.empty() && allNumbers(value))
+        return true;
+    if (!value.is_structured())
+        return false;
+    return std::any_of(value.begin(), value.end(), hasNumberList);
+}
+
 void indent(std::string& out, int depth)
 {
     out.append(static_cast<std::size_t>(depth) * 2, ' ');
 }
 
+// The library's own layout of `value`, moved `depth` levels in. One dump of a
+// whole subtree costs far less than one per value; its strings escape their
+// line breaks, so every raw one starts a line.
+void writeDumped(std::string& out, const nlohmann::json& value, int depth)
+{
+    const std::string text = value.dump(2);
+    std::size_t start = 0;
+    for (std::size_t end = text.find('\n'); end != std::string::npos;
+         start = end + 1, end = text.find('\n', start))
+    {
+        out.append(text, start, end + 1 - start);
+        indent(out, depth);
+    }
+    out.append(text, start, std::string::npos);
+}
+
 void write(std::string& out, const nlohmann::json& value, int depth, JsonArrays arrays)
 {
-    const bool object = value.is_object();
-    if ((!object && !value.is_array()) || value.empty())
+    if (arrays == JsonArrays::OneElementALine || !hasNumberList(value))
     {
-        out += value.dump();
+        writeDumped(out, value, depth);
         return;
     }
+    const bool object = value.is_object();
     if (!object && arrays == JsonArrays::NumbersOnOneLine && allNumbers(value))
     {
         out += '[';

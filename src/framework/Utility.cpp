@@ -10,9 +10,9 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
+#include <istream>
 #include <stdexcept>
+#include <streambuf>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -67,6 +67,16 @@ int firstValueDepth(const std::string& text, int limit)
     return deepest;
 }
 
+// A stream over a string's bytes where they are, without copying them.
+class TextReader : public std::streambuf
+{
+public:
+    explicit TextReader(std::string& text)
+    {
+        setg(text.data(), text.data(), text.data() + text.size());
+    }
+};
+
 } // namespace
 
 nlohmann::json readJson(const std::string& path)
@@ -76,22 +86,36 @@ nlohmann::json readJson(const std::string& path)
     if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
         throw std::runtime_error("readJson - Failed to read " + path);
 
-    std::ifstream file(path, std::ios::in | std::ios::binary);
-    if (!file.is_open())
+    // Settings files are read at every start and fuzzed by the thousand: the
+    // bytes go straight into one string, which the parser then reads in place.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
         throw std::runtime_error("readJson - Failed to read " + path);
+    std::string text;
+    text.reserve(static_cast<std::size_t>(info.st_size));
+    char block[4096];
+    for (;;)
+    {
+        const ssize_t count = ::read(fd, block, sizeof block);
+        if (count == 0)
+            break;
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count < 0)
+        {
+            ::close(fd);
+            throw std::runtime_error("readJson - Failed to read " + path);
+        }
+        text.append(block, static_cast<std::size_t>(count));
+    }
+    ::close(fd);
 
-    std::ostringstream content;
-    content << file.rdbuf();
-    if (file.bad())
-        throw std::runtime_error("readJson - Failed to read " + path);
-    file.close();
-
-    const std::string text = content.str();
     if (firstValueDepth(text, scMaxJsonDepth) > scMaxJsonDepth)
         throw std::runtime_error("readJson - Failed to parse " + path);
 
     // Stream extraction parses exactly one value and leaves the rest unread.
-    std::istringstream stream(text);
+    TextReader reader(text);
+    std::istream stream(&reader);
     nlohmann::json document;
     stream >> document;
     return document;

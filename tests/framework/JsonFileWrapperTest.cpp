@@ -346,3 +346,162 @@ TEST(JsonFileWrapper, UnreadableFileThatCannotBeMovedIsLeftAlone)
     EXPECT_EQ(warnings.lines().size(), 1u) << warnings.text();
     EXPECT_EQ(quelvo::test::readFile(path), before);
 }
+
+namespace
+{
+
+// One get with a default or one set of each value type.
+enum class KeyOperation
+{
+    GetFloat,
+    GetInt,
+    GetBool,
+    GetString,
+    SetFloat,
+    SetInt,
+    SetBool,
+    SetString,
+};
+
+// Runs `operation` with the key given as text or parsed once; what it
+// returned (as JSON) or which error it threw.
+template <typename Key>
+std::pair<json, Error> runOperation(JsonFileWrapper& wrapper, const Key& key,
+                                    KeyOperation operation)
+{
+    json result;
+    const Error error = errorOf(
+        [&]
+        {
+            switch (operation)
+            {
+            case KeyOperation::GetFloat:
+                result = wrapper.template get<float>(key, 2.5f);
+                break;
+            case KeyOperation::GetInt:
+                result = wrapper.template get<int>(key, 7);
+                break;
+            case KeyOperation::GetBool:
+                result = wrapper.template get<bool>(key, true);
+                break;
+            case KeyOperation::GetString:
+                result = wrapper.template get<std::string>(key, "text");
+                break;
+            case KeyOperation::SetFloat:
+                wrapper.template set<float>(key, 0.25f);
+                break;
+            case KeyOperation::SetInt:
+                wrapper.template set<int>(key, -3);
+                break;
+            case KeyOperation::SetBool:
+                wrapper.template set<bool>(key, false);
+                break;
+            case KeyOperation::SetString:
+                wrapper.template set<std::string>(key, "v");
+                break;
+            }
+        });
+    return {result, error};
+}
+
+} // namespace
+
+// A key parsed once is only a shortcut: every operation through it gives what
+// the same operation through the key's text gives, result, error and
+// document, whatever the document and whatever came before (stores through
+// it remember the last parent they found).
+TEST(JsonFileWrapper, ParsedKeysActAsTheirText)
+{
+    const char* const documents[] = {
+        "{}",
+        R"({"style": {"alpha": 0.5, "colors": [{"x": 1, "y": true}, null, 3, []],
+            "pad": {"x": "text", "y": 2.75}, "flag": false}, "list": [1, 2], "n": null,
+            "s": 5, "a/b": {"c~d": 1}})",
+        "[1, 2]",
+        "null",
+    };
+    const char* const keys[] = {
+        "/style/alpha",
+        "/style/pad/x",
+        "/style/pad/y",
+        "/style/colors/0/x",
+        "/style/colors/0/y",
+        "/style/colors/1/x",
+        "/style/colors/2/x",
+        "/style/colors/3/0",
+        "/style/colors/5/x",
+        "/style/colors/-/x",
+        "/style/colors/01/x",
+        "/style/colors/0",
+        "/style/flag",
+        "/list/1",
+        "/list/2",
+        "/list/-",
+        "/n/a",
+        "/n/0",
+        "/s/a",
+        "/new/deep/key",
+        "/a~1b/c~0d",
+        "",
+        "/",
+        "/style",
+    };
+    const KeyOperation operations[] = {
+        KeyOperation::GetFloat, KeyOperation::SetInt,    KeyOperation::GetBool,
+        KeyOperation::SetFloat, KeyOperation::GetString, KeyOperation::GetInt,
+        KeyOperation::SetBool,  KeyOperation::SetString,
+    };
+    const std::vector<quelvo::JsonKey> parsed(std::begin(keys), std::end(keys));
+
+    for (const char* document : documents)
+    {
+        for (const KeyOperation operation : operations)
+        {
+            // Forward and backward, so that each key meets a different
+            // remembered parent; a mutator on one key keeps it off the
+            // shortcut.
+            for (const bool backward : {false, true})
+            {
+                SCOPED_TRACE(std::string(document) + " operation " +
+                             std::to_string(static_cast<int>(operation)) +
+                             (backward ? " backward" : " forward"));
+                TempDir dir;
+                dir.write("text.json", document);
+                dir.write("parsed.json", document);
+                JsonFileWrapper byText(dir.file("text.json"));
+                JsonFileWrapper byKey(dir.file("parsed.json"));
+                const auto twice = [](json value)
+                { return value.is_number() ? json(value.get<double>() * 2) : value; };
+                byText.setMutator("/style/pad/y", twice);
+                byKey.setMutator("/style/pad/y", twice);
+                for (std::size_t n = 0; n < parsed.size(); ++n)
+                {
+                    const std::size_t i = backward ? parsed.size() - 1 - n : n;
+                    // Each key twice: once with the operation of the round,
+                    // once with the next, mixing gets and sets.
+                    for (const KeyOperation step :
+                         {operation, operations[(static_cast<std::size_t>(operation) + i) %
+                                                std::size(operations)]})
+                    {
+                        SCOPED_TRACE(std::string("key '") + keys[i] + "' step " +
+                                     std::to_string(static_cast<int>(step)));
+                        const auto expected = runOperation(byText, std::string(keys[i]), step);
+                        const auto actual = runOperation(byKey, parsed[i], step);
+                        EXPECT_EQ(actual.second, expected.second);
+                        EXPECT_EQ(actual.first, expected.first);
+                        ASSERT_EQ(byKey.getJson(), byText.getJson());
+                    }
+                }
+            }
+        }
+    }
+}
+
+TEST(JsonFileWrapper, MalformedParsedKeysAreRefusedAsTheirText)
+{
+    for (const char* key : {"style", "/a~2", "/~"})
+    {
+        SCOPED_TRACE(key);
+        EXPECT_THROW(quelvo::JsonKey{key}, json::parse_error);
+    }
+}

@@ -41,6 +41,23 @@ TEST(JsonText, NumbersOnOneLineKeepsTheDocumentAndShortensItsLists)
                                                             "    [3, 4]\n"
                                                             "  ]\n"
                                                             "}");
+    // Beside a shortened list, a part without one keeps the library's layout
+    // at its depth; a line break inside a string stays escaped.
+    const json nested = json::parse(
+        R"({"pose": {"frames": [0, 1], "meta": {"name": "a\nb", "tags": ["x", {}], "e": []}}})");
+    EXPECT_EQ(jsonText(nested, JsonArrays::NumbersOnOneLine), "{\n"
+                                                              "  \"pose\": {\n"
+                                                              "    \"frames\": [0, 1],\n"
+                                                              "    \"meta\": {\n"
+                                                              "      \"e\": [],\n"
+                                                              "      \"name\": \"a\\nb\",\n"
+                                                              "      \"tags\": [\n"
+                                                              "        \"x\",\n"
+                                                              "        {}\n"
+                                                              "      ]\n"
+                                                              "    }\n"
+                                                              "  }\n"
+                                                              "}");
     // A list that mixes kinds stays one element a line.
     EXPECT_EQ(jsonText(json::array({1, "two"}), JsonArrays::NumbersOnOneLine),
               "[\n  1,\n  \"two\"\n]");
