@@ -14,7 +14,9 @@
 #include <map>
 #include <string>
 
-namespace quelvo::test
+// A namespace of its own: the test executables are built several files to a
+// unit, where each file's helpers must keep to themselves.
+namespace quelvo::test::programFrameStripTest
 {
 namespace
 {
@@ -213,4 +215,4 @@ TEST(ProgramFrameStrip, APoseEditedInTheStripIsSavedAndPlaysWithItsTimingAfterAR
 }
 
 } // namespace
-} // namespace quelvo::test
+} // namespace quelvo::test::programFrameStripTest

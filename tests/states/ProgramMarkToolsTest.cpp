@@ -15,7 +15,9 @@
 #include <stdexcept>
 #include <string>
 
-namespace quelvo::test
+// A namespace of its own: the test executables are built several files to a
+// unit, where each file's helpers must keep to themselves.
+namespace quelvo::test::programMarkToolsTest
 {
 namespace
 {
@@ -136,4 +138,4 @@ TEST(ProgramMarkTools, APivotClickedAndABoxDraggedAreSavedAtTheirPixels)
     EXPECT_TRUE(run.waitForExit(Milliseconds(30000)).exitedWith(0)) << run.standardOutput();
 }
 
-} // namespace quelvo::test
+} // namespace quelvo::test::programMarkToolsTest

@@ -14,7 +14,9 @@
 #include <utility>
 #include <vector>
 
-namespace quelvo::test
+// A namespace of its own: the test executables are built several files to a
+// unit, where each file's helpers must keep to themselves.
+namespace quelvo::test::programSteadyPanelTest
 {
 namespace
 {
@@ -183,4 +185,4 @@ TEST(ProgramSteadyPanel, StateChangesUnderThePointerMoveNoRowAndLabelsShowWhole)
 }
 
 } // namespace
-} // namespace quelvo::test
+} // namespace quelvo::test::programSteadyPanelTest

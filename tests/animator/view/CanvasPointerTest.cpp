@@ -11,7 +11,7 @@ using namespace quelvo;
 namespace
 {
 
-const sf::Vector2u scCanvas(960, 720);
+const sf::Vector2u scPointerCanvas(960, 720);
 
 sf::Event button(sf::Event::EventType type, sf::Mouse::Button which, int x, int y)
 {
@@ -113,20 +113,20 @@ TEST(CanvasPointer, MiddleOrControlLeftDragsPanByTheMovement)
         CanvasPointer pointer;
         if (g.control)
             pointer.handleEvent(key(sf::Event::KeyPressed, sf::Keyboard::LControl, true), false,
-                                scCanvas);
+                                scPointerCanvas);
         const PointerAction pressed =
             pointer.handleEvent(button(sf::Event::MouseButtonPressed, g.button, g.from.x, g.from.y),
-                                g.uiWants, scCanvas);
+                                g.uiWants, scPointerCanvas);
         sf::Vector2i pan;
         for (const sf::Vector2i& to : g.path)
-            pan += pointer.handleEvent(moved(to.x, to.y), false, scCanvas).pan;
+            pan += pointer.handleEvent(moved(to.x, to.y), false, scPointerCanvas).pan;
         EXPECT_EQ(pan, g.expectedPan);
         EXPECT_EQ(pressed.taken, g.expectedPan != sf::Vector2i());
         const PointerAction released = pointer.handleEvent(
-            button(sf::Event::MouseButtonReleased, g.button, 0, 0), false, scCanvas);
+            button(sf::Event::MouseButtonReleased, g.button, 0, 0), false, scPointerCanvas);
         EXPECT_EQ(released.taken, pressed.taken);
         EXPECT_FALSE(pointer.isDragging());
-        EXPECT_EQ(pointer.handleEvent(moved(0, 0), false, scCanvas).pan, sf::Vector2i())
+        EXPECT_EQ(pointer.handleEvent(moved(0, 0), false, scPointerCanvas).pan, sf::Vector2i())
             << "nothing pans after the release";
     }
 }
@@ -134,21 +134,23 @@ TEST(CanvasPointer, MiddleOrControlLeftDragsPanByTheMovement)
 TEST(CanvasPointer, ControlIsFollowedThroughItsKeys)
 {
     CanvasPointer pointer;
-    pointer.handleEvent(key(sf::Event::KeyPressed, sf::Keyboard::RControl, true), false, scCanvas);
+    pointer.handleEvent(key(sf::Event::KeyPressed, sf::Keyboard::RControl, true), false,
+                        scPointerCanvas);
     pointer.handleEvent(key(sf::Event::KeyReleased, sf::Keyboard::RControl, false), false,
-                        scCanvas);
+                        scPointerCanvas);
     EXPECT_FALSE(pointer
                      .handleEvent(button(sf::Event::MouseButtonPressed, sf::Mouse::Left, 5, 5),
-                                  false, scCanvas)
+                                  false, scPointerCanvas)
                      .taken)
         << "released: a plain click";
-    pointer.handleEvent(key(sf::Event::KeyPressed, sf::Keyboard::LControl, true), false, scCanvas);
+    pointer.handleEvent(key(sf::Event::KeyPressed, sf::Keyboard::LControl, true), false,
+                        scPointerCanvas);
     sf::Event lost{};
     lost.type = sf::Event::LostFocus;
-    pointer.handleEvent(lost, false, scCanvas);
+    pointer.handleEvent(lost, false, scPointerCanvas);
     EXPECT_FALSE(pointer
                      .handleEvent(button(sf::Event::MouseButtonPressed, sf::Mouse::Left, 50, 50),
-                                  false, scCanvas)
+                                  false, scPointerCanvas)
                      .taken)
         << "the key may come up elsewhere while the focus is away";
 }
@@ -179,7 +181,7 @@ TEST(CanvasPointer, TwoLeftPressesCloseInTimeAndPlaceFit)
                 button(sf::Event::MouseButtonPressed, sf::Mouse::Left, at.x, at.y), false,
                 sf::Vector2u(960, 720));
             pointer.handleEvent(button(sf::Event::MouseButtonReleased, sf::Mouse::Left, at.x, at.y),
-                                false, scCanvas);
+                                false, scPointerCanvas);
             return action;
         };
         EXPECT_FALSE(pressAt({300, 200}).fit);
@@ -237,16 +239,17 @@ TEST(CanvasPointer, WithAMarkToolOnAPlainLeftDragIsTheToolsAndDoesNotPan)
         pointer.setToolOn(true);
         if (c.control)
             pointer.handleEvent(key(sf::Event::KeyPressed, sf::Keyboard::LControl, true), false,
-                                scCanvas);
+                                scPointerCanvas);
         std::vector<PointerAction> actions;
-        actions.push_back(pointer.handleEvent(
-            button(sf::Event::MouseButtonPressed, c.button, c.from.x, c.from.y), false, scCanvas));
-        actions.push_back(pointer.handleEvent(moved(420, 305), false, scCanvas));
+        actions.push_back(
+            pointer.handleEvent(button(sf::Event::MouseButtonPressed, c.button, c.from.x, c.from.y),
+                                false, scPointerCanvas));
+        actions.push_back(pointer.handleEvent(moved(420, 305), false, scPointerCanvas));
         // The tool is turned off mid-drag: the drag ends as it began.
         pointer.setToolOn(false);
-        actions.push_back(pointer.handleEvent(moved(450, 310), false, scCanvas));
+        actions.push_back(pointer.handleEvent(moved(450, 310), false, scPointerCanvas));
         actions.push_back(pointer.handleEvent(
-            button(sf::Event::MouseButtonReleased, c.button, 455, 312), false, scCanvas));
+            button(sf::Event::MouseButtonReleased, c.button, 455, 312), false, scPointerCanvas));
         sf::Vector2i pan;
         for (std::size_t i = 0; i < actions.size(); ++i)
         {
@@ -274,9 +277,9 @@ TEST(CanvasPointer, ToolPressesMakeNoDoubleClick)
         EXPECT_FALSE(
             pointer
                 .handleEvent(button(sf::Event::MouseButtonPressed, sf::Mouse::Left, 300, 200),
-                             false, scCanvas)
+                             false, scPointerCanvas)
                 .fit);
         pointer.handleEvent(button(sf::Event::MouseButtonReleased, sf::Mouse::Left, 300, 200),
-                            false, scCanvas);
+                            false, scPointerCanvas);
     }
 }
