@@ -26,17 +26,18 @@ using nlohmann::json;
 const Milliseconds scWait(10000);
 const sf::Vector2i scCanvasCentre(480, 360);
 
-// The open editor with a pose of a few entries, the panel scrolled to its end (measured on
-// captures of the program; everything under the editor is the same in every run of this test).
+// The open editor with a pose of a few entries, the panel scrolled to its end and two notches
+// back up (measured on captures of the program; everything under the editor is the same in
+// every run of this test).
 sf::Vector2i editorPoint(const std::string& label)
 {
     static const std::map<std::string, sf::Vector2i> places = {
-        {"strip:first", {1027, 243}}, // the first entry's thumbnail; the next ones 48 px apart
-        {"Duration", {1030, 326}},    // the milliseconds field
-        {"Selected", {1159, 326}},    // the selected entries last that long
-        {"All", {1210, 326}},         // every entry lasts that long
-        {"Direction", {1090, 378}},   // its combo
-        {"Undo", {1018, 458}},        {"Redo", {1066, 458}},
+        {"strip:first", {1027, 251}}, // the first entry's thumbnail; the next ones 48 px apart
+        {"Duration", {1030, 334}},    // the milliseconds field
+        {"Selected", {1159, 334}},    // the selected entries last that long
+        {"All", {1210, 334}},         // every entry lasts that long
+        {"Direction", {1090, 386}},   // its combo
+        {"Undo", {1018, 618}},        {"Redo", {1066, 618}},
     };
     return places.at(label);
 }
@@ -137,7 +138,10 @@ TEST(ProgramFrameStrip, APoseEditedInTheStripIsSavedAndPlaysWithItsTimingAfterAR
     run.settle(3);
     for (int cell : {0, 1, 2})
         clickAt(run, cellCentre(cell));
+    // To the panel's end, then two notches back up: the strip and its rows above the Pivot and
+    // Box tools, Undo and Redo below them.
     run.scroll(1100, 500, -15);
+    run.scroll(1100, 500, 2);
     run.settle(3);
     run.saveCapture(run.path("built.png"));
     ASSERT_TRUE(stripShows(run, "rgb")) << "the clicked cells in order";

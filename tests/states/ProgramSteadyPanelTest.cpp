@@ -140,12 +140,22 @@ TEST(ProgramSteadyPanel, StateChangesUnderThePointerMoveNoRowAndLabelsShowWhole)
     EXPECT_TRUE(sameRegion(untimed, timed, rows(panelPoint("Files Path").y - 40, 700)))
         << "the Files section";
 
-    // The editor open (the panel scrolls), scrolled to its end; the first edit, Cols + with the
-    // pointer resting on it, cuts the sheet unevenly: "Unsaved changes." and a warning come.
+    // The editor open (the panel scrolls), scrolled to its end: the labels of the editor's last
+    // rows and of the Files section are whole with the scroll bar taking its width.
     run.click(panelPoint("Edit Layout").x, editY);
     run.scroll(1100, 500, -15);
-    // Measured at the panel's end: Cols + and the rows of the editor and below.
-    const sf::Vector2i colsPlus(1182, 76);
+    const sf::Image end = restingCapture(run);
+    expectWholeLabels(end, {{"Direction", 226},
+                            {"Times", 252},
+                            {"Box Name", 334},
+                            {"Files Path", 596},
+                            {"Filter", 656}});
+
+    // Two notches back up, the grid's rows show above the Pivot and Box tools. The first edit,
+    // Cols + with the pointer resting on it, cuts the sheet unevenly: "Unsaved changes." and a
+    // warning come.
+    run.scroll(1100, 500, 2);
+    const sf::Vector2i colsPlus(1182, 84);
     run.moveMouse(colsPlus.x, colsPlus.y);
     run.settle(3);
     const sf::Image before = run.capture();
@@ -154,22 +164,20 @@ TEST(ProgramSteadyPanel, StateChangesUnderThePointerMoveNoRowAndLabelsShowWhole)
     run.settle(3);
     const sf::Image after = run.capture();
     run.saveCapture(run.path("after.png"));
-    EXPECT_GT(amberPixels(after, rows(114, 136)), 20) << "the grid's warning";
-    EXPECT_FALSE(sameRegion(before, after, rows(422, 440))) << "Unsaved changes.";
+    EXPECT_GT(amberPixels(after, rows(122, 144)), 20) << "the grid's warning";
+    EXPECT_FALSE(sameRegion(before, after, rows(582, 600))) << "Unsaved changes.";
     // The grid's rows turn amber: they keep their shapes.
-    EXPECT_TRUE(sameShapes(before, after, rows(63, 113))) << "Cols (under the pointer) or Rows";
+    EXPECT_TRUE(sameShapes(before, after, rows(71, 121))) << "Cols (under the pointer) or Rows";
     const std::vector<std::pair<const char*, sf::IntRect>> steady = {
-        {"Use for sheets like this, Sheets, New Pose", rows(140, 212)},
-        {"timing, Direction, Loop", rows(315, 415)},
-        {"Export GIF and the Files section", rows(515, 700)},
+        {"Use for sheets like this, Sheets, New Pose", rows(148, 220)},
+        {"timing, Direction, Loop", rows(323, 423)},
+        {"the Pivot and Box tools", rows(430, 570)},
+        {"Export GIF", rows(676, 700)},
     };
     for (const auto& [what, region] : steady)
         EXPECT_TRUE(sameRegion(before, after, region)) << what << " moved";
 
-    // Every label whole, with the scroll bar taking its width: at the panel's end and top.
-    const sf::Image end = restingCapture(run);
-    expectWholeLabels(end,
-                      {{"Direction", 378}, {"Times", 404}, {"Files Path", 596}, {"Filter", 656}});
+    // Every label whole at the panel's top too.
     run.scroll(1100, 300, 15);
     const sf::Image top = restingCapture(run);
     run.saveCapture(run.path("top.png"));
