@@ -19,8 +19,9 @@ packages=(
   fonts-roboto-unhinted fonts-lobster
   # tests of the real program: virtual display, input, archives
   xvfb xauth xdotool zip p7zip-full
-  # a private session bus for the desktop portal's tests
-  dbus-daemon
+  # a private session bus for the desktop portal's tests; a small window
+  # manager that maximises and restores windows as desktops do
+  dbus-daemon evilwm
   # sanitizer and fuzzing runtimes
   clang libclang-rt-14-dev
 )

@@ -113,6 +113,20 @@ void WindowFrame::maximize()
     XChangeProperty(display, mWindow, state, XA_ATOM, 32, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(maximized), 2);
     XMapWindow(display, mWindow);
+    // Some managers set the state of a window they map themselves and
+    // change it only when asked: the request reaches them after the map,
+    // for the window they now manage.
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = mWindow;
+    event.xclient.message_type = state;
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = 1; // add
+    event.xclient.data.l[1] = static_cast<long>(maximized[0]);
+    event.xclient.data.l[2] = static_cast<long>(maximized[1]);
+    event.xclient.data.l[3] = 1; // a normal application
+    XSendEvent(display, DefaultRootWindow(display), False,
+               SubstructureRedirectMask | SubstructureNotifyMask, &event);
     XFlush(display);
 }
 
