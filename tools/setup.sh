@@ -13,10 +13,15 @@ packages=(
   libgif-dev
   # animated WebP export
   libwebp-dev
+  # the desktop portal's file chooser, asked on the session bus
+  libglib2.0-dev
   # fonts put into assets/fonts by the build
   fonts-roboto-unhinted fonts-lobster
   # tests of the real program: virtual display, input, archives
   xvfb xauth xdotool zip p7zip-full
+  # a private session bus for the desktop portal's tests; a small window
+  # manager that maximises and restores windows as desktops do
+  dbus-daemon evilwm
   # sanitizer and fuzzing runtimes
   clang libclang-rt-14-dev
 )

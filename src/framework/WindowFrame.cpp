@@ -101,16 +101,29 @@ void WindowFrame::maximize()
     if (mDisplay == nullptr)
         return;
     ::Display* const display = asDisplay(mDisplay);
+    const Atom state = XInternAtom(display, "_NET_WM_STATE", False);
+    const Atom maximized[2] = {XInternAtom(display, "_NET_WM_STATE_MAXIMIZED_VERT", False),
+                               XInternAtom(display, "_NET_WM_STATE_MAXIMIZED_HORZ", False)};
+    // A window manager takes a window's first state from the property it
+    // finds when the window is mapped, and the windowing library maps the
+    // window as it makes it: withdrawn, the window is given the state and
+    // mapped again. Without a window manager the property stays as the
+    // program's wish and nothing else changes.
+    XWithdrawWindow(display, mWindow, DefaultScreen(display));
+    XChangeProperty(display, mWindow, state, XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(maximized), 2);
+    XMapWindow(display, mWindow);
+    // Some managers set the state of a window they map themselves and
+    // change it only when asked: the request reaches them after the map,
+    // for the window they now manage.
     XEvent event{};
     event.xclient.type = ClientMessage;
     event.xclient.window = mWindow;
-    event.xclient.message_type = XInternAtom(display, "_NET_WM_STATE", False);
+    event.xclient.message_type = state;
     event.xclient.format = 32;
     event.xclient.data.l[0] = 1; // add
-    event.xclient.data.l[1] =
-        static_cast<long>(XInternAtom(display, "_NET_WM_STATE_MAXIMIZED_VERT", False));
-    event.xclient.data.l[2] =
-        static_cast<long>(XInternAtom(display, "_NET_WM_STATE_MAXIMIZED_HORZ", False));
+    event.xclient.data.l[1] = static_cast<long>(maximized[0]);
+    event.xclient.data.l[2] = static_cast<long>(maximized[1]);
     event.xclient.data.l[3] = 1; // a normal application
     XSendEvent(display, DefaultRootWindow(display), False,
                SubstructureRedirectMask | SubstructureNotifyMask, &event);

@@ -27,8 +27,9 @@ public:
     /// Whether the window manager shows the window maximised both ways.
     bool isMaximized() const;
 
-    /// Asks the window manager to maximise the window (nothing happens
-    /// without one).
+    /// Asks for the window to be maximised as it is first shown: the state
+    /// a window manager maximises it by (nothing changes without one, but
+    /// the window carries the wish). For a window that was just made.
     void maximize();
 
 private:

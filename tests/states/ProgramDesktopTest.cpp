@@ -119,8 +119,11 @@ protected:
     }
 
     /// Replaces the run (before it starts) by one set up by `options`.
-    void useOptions(const ProgramOptions& options)
+    void useOptions(ProgramOptions options)
     {
+        // The test's own desktop, should it have a session bus, stays out: a bus that cannot
+        // be reached leaves the chooser to the programs on PATH.
+        options.environment.emplace("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/bus");
         mRunHolder = std::make_unique<ProgramRun>(options);
     }
 

@@ -1,5 +1,6 @@
 #include "animator/files/OpenRoutes.hpp"
 
+#include "animator/files/DesktopPortal.hpp"
 #include "animator/files/FileChooser.hpp"
 #include "animator/files/SheetBrowser.hpp"
 #include "animator/files/SheetFiles.hpp"
@@ -44,6 +45,12 @@ std::string startFolderOf(const std::string& mounted)
     if (error)
         return "";
     return fs::is_directory(path, error) ? path.string() : path.parent_path().string();
+}
+
+bool isSocket(const std::string& path)
+{
+    std::error_code error;
+    return fs::is_socket(path, error);
 }
 
 } // namespace
@@ -101,8 +108,21 @@ bool OpenRoutes::openDropped(const std::vector<std::string>& paths)
 
 void OpenRoutes::requestChooser()
 {
-    if (mChooser)
+    if (mChooser || mPortal)
         return;
+    mNote.clear();
+    if (const std::optional<std::string> bus =
+            desktopPortal::sessionBusAddress(environmentValue, isSocket))
+    {
+        mPortal =
+            std::make_unique<PortalChooser>(*bus, startFolderOf(mBrowser.mountedPath()), mWindow);
+        return;
+    }
+    startProgramChooser();
+}
+
+void OpenRoutes::startProgramChooser()
+{
     fileChooser::Request request;
     request.startFolder = startFolderOf(mBrowser.mountedPath());
     request.window = mWindow;
@@ -122,6 +142,35 @@ void OpenRoutes::requestChooser()
     mFocusWanted = true;
 }
 
+void OpenRoutes::updatePortal()
+{
+    mPortal->update();
+    switch (mPortal->status())
+    {
+    case PortalChooser::Status::Asking:
+    case PortalChooser::Status::Shown:
+        return;
+    case PortalChooser::Status::Chosen:
+    {
+        const std::string chosen = mPortal->chosen();
+        mPortal.reset();
+        openPath(chosen);
+        return;
+    }
+    case PortalChooser::Status::Cancelled:
+        mPortal.reset();
+        return;
+    case PortalChooser::Status::Failed:
+        mNote = mPortal->problem();
+        mPortal.reset();
+        return;
+    case PortalChooser::Status::Unavailable:
+        mPortal.reset();
+        startProgramChooser();
+        return;
+    }
+}
+
 void OpenRoutes::startedOn(bool record)
 {
     if (!record)
@@ -130,6 +179,8 @@ void OpenRoutes::startedOn(bool record)
 
 void OpenRoutes::update()
 {
+    if (mPortal)
+        updatePortal();
     if (mChooser)
     {
         if (const std::optional<ChildOutput::Result> result = mChooser->poll())

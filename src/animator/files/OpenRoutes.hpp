@@ -1,5 +1,6 @@
 #pragma once
 
+#include "animator/files/PortalChooser.hpp"
 #include "animator/files/RecentFolders.hpp"
 #include "framework/ChildOutput.hpp"
 
@@ -39,9 +40,10 @@ public:
     /// note() to why. Returns whether it opened.
     bool openDropped(const std::vector<std::string>& paths);
 
-    /// Shows the file chooser unless one is up; with no chooser on this
-    /// desktop, asks for the folder field's focus instead (takeFocusRequest)
-    /// and says so in note().
+    /// Shows the file chooser unless one is up: the desktop portal's when
+    /// the session bus has one, else a chooser program; with no chooser on
+    /// this desktop, asks for the folder field's focus instead
+    /// (takeFocusRequest) and says so in note().
     void requestChooser();
 
     /// Takes what is mounted now as seen: the start's folder, recorded as
@@ -63,17 +65,23 @@ public:
     const std::string& note() const { return mNote; }
 
     /// Whether the chooser is up.
-    bool chooserShown() const { return mChooser != nullptr; }
+    bool chooserShown() const { return mChooser != nullptr || mPortal != nullptr; }
 
     /// True once after a request that the folder field take the keyboard.
     bool takeFocusRequest();
 
 private:
+    /// Starts the first chooser program found, else asks for the field.
+    void startProgramChooser();
+    /// Takes the portal's answer, or turns to a program when it has none.
+    void updatePortal();
+
     SheetBrowser& mBrowser;
     SheetSession& mSession;
     RecentFolders mRecent;
     unsigned long mWindow;
     std::string mSeenMount;
+    std::unique_ptr<PortalChooser> mPortal;
     std::unique_ptr<ChildOutput> mChooser;
     int mChooserKind = 0;
     std::string mNote;
