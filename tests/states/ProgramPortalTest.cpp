@@ -23,7 +23,9 @@
 #include <string>
 #include <vector>
 
-namespace quelvo::test
+// A namespace of its own: the test executables are built several files to a
+// unit, where each file's helpers must keep to themselves.
+namespace quelvo::test::programPortalTest
 {
 namespace
 {
@@ -377,4 +379,4 @@ TEST(ProgramZenity, CtrlOShowsZenityWhoseTypedPathOpens)
 }
 
 } // namespace
-} // namespace quelvo::test
+} // namespace quelvo::test::programPortalTest

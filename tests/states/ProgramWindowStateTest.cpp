@@ -24,7 +24,9 @@
 #include <string>
 #include <vector>
 
-namespace quelvo::test
+// A namespace of its own: the test executables are built several files to a
+// unit, where each file's helpers must keep to themselves.
+namespace quelvo::test::programWindowStateTest
 {
 namespace
 {
@@ -229,4 +231,4 @@ TEST(ProgramWindowState, UnderAWindowManagerItFillsTheScreenAndRestoresToItsSize
 }
 
 } // namespace
-} // namespace quelvo::test
+} // namespace quelvo::test::programWindowStateTest
