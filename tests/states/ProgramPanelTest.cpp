@@ -149,16 +149,6 @@ int halfWidthAtCentre(const sf::Image& shot)
     return x - scCanvasCentre.x;
 }
 
-bool sameRegion(const sf::Image& a, const sf::Image& b, const sf::IntRect& region)
-{
-    for (int y = region.top; y < region.top + region.height; ++y)
-        for (int x = region.left; x < region.left + region.width; ++x)
-            if (a.getPixel(static_cast<unsigned>(x), static_cast<unsigned>(y)) !=
-                b.getPixel(static_cast<unsigned>(x), static_cast<unsigned>(y)))
-                return false;
-    return true;
-}
-
 /// The horizontal extent (left, right) of a modal popup's body, when one is shown.
 std::optional<std::pair<int, int>> modalExtent(const sf::Image& shot)
 {

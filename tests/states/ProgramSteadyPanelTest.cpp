@@ -34,16 +34,6 @@ sf::IntRect rows(int top, int bottom)
     return {975, top, scClipRight - 975, bottom - top};
 }
 
-bool sameRegion(const sf::Image& a, const sf::Image& b, const sf::IntRect& region)
-{
-    for (int y = region.top; y < region.top + region.height; ++y)
-        for (int x = region.left; x < region.left + region.width; ++x)
-            if (a.getPixel(static_cast<unsigned>(x), static_cast<unsigned>(y)) !=
-                b.getPixel(static_cast<unsigned>(x), static_cast<unsigned>(y)))
-                return false;
-    return true;
-}
-
 /// True when the same pixels of `region` show the panel's background (the colour at its top
 /// left) in both: what stands where is the same, whatever its colour.
 bool sameShapes(const sf::Image& a, const sf::Image& b, const sf::IntRect& region)

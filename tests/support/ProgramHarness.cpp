@@ -45,6 +45,16 @@ bool colorNear(sf::Color a, sf::Color b, int tolerance)
            std::abs(a.b - b.b) <= tolerance;
 }
 
+bool sameRegion(const sf::Image& a, const sf::Image& b, const sf::IntRect& region)
+{
+    for (int y = region.top; y < region.top + region.height; ++y)
+        for (int x = region.left; x < region.left + region.width; ++x)
+            if (a.getPixel(static_cast<unsigned>(x), static_cast<unsigned>(y)) !=
+                b.getPixel(static_cast<unsigned>(x), static_cast<unsigned>(y)))
+                return false;
+    return true;
+}
+
 fs::path defaultBinary()
 {
 #ifdef MURVANE_BINARY

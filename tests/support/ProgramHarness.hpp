@@ -34,6 +34,9 @@ bool waitFor(const std::function<bool()>& condition, Milliseconds timeout,
 /// True when every channel of `a` and `b` differs by at most `tolerance` (alpha is ignored).
 bool colorNear(sf::Color a, sf::Color b, int tolerance = 8);
 
+/// True when `a` and `b` hold the same pixels in `region`, which lies inside both.
+bool sameRegion(const sf::Image& a, const sf::Image& b, const sf::IntRect& region);
+
 /// The built program (MURVANE_BINARY) and its run-time tree (MURVANE_ASSETS), or empty paths
 /// when the test target does not define them.
 std::filesystem::path defaultBinary();

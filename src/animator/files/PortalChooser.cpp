@@ -140,20 +140,28 @@ struct PortalChooser::Bus
                  g_variant_new("(s)", desktopPortal::scName), "(b)", &Bus::onOwnerKnown);
     }
 
+    /// The bus's own answer to a call of it; null, the chooser given up unless the call was
+    /// cancelled, when it did not answer.
+    GVariant* busAnswer(GAsyncResult* result)
+    {
+        --pending;
+        GError* error = nullptr;
+        GVariant* reply = g_dbus_connection_call_finish(connection, result, &error);
+        if (reply != nullptr)
+            return reply;
+        if (!wasCancelled(error))
+            unavailable("the bus did not answer: " + messageOf(error));
+        else
+            g_clear_error(&error);
+        return nullptr;
+    }
+
     static void onOwnerKnown(GObject*, GAsyncResult* result, gpointer data)
     {
         Bus& bus = *static_cast<Bus*>(data);
-        --bus.pending;
-        GError* error = nullptr;
-        GVariant* reply = g_dbus_connection_call_finish(bus.connection, result, &error);
+        GVariant* reply = bus.busAnswer(result);
         if (reply == nullptr)
-        {
-            if (!wasCancelled(error))
-                bus.unavailable("the bus did not answer: " + messageOf(error));
-            else
-                g_clear_error(&error);
             return;
-        }
         gboolean owned = FALSE;
         g_variant_get(reply, "(b)", &owned);
         g_variant_unref(reply);
@@ -168,17 +176,9 @@ struct PortalChooser::Bus
     static void onActivatableKnown(GObject*, GAsyncResult* result, gpointer data)
     {
         Bus& bus = *static_cast<Bus*>(data);
-        --bus.pending;
-        GError* error = nullptr;
-        GVariant* reply = g_dbus_connection_call_finish(bus.connection, result, &error);
+        GVariant* reply = bus.busAnswer(result);
         if (reply == nullptr)
-        {
-            if (!wasCancelled(error))
-                bus.unavailable("the bus did not answer: " + messageOf(error));
-            else
-                g_clear_error(&error);
             return;
-        }
         std::vector<std::string> activatable;
         GVariantIter* names = nullptr;
         g_variant_get(reply, "(as)", &names);
