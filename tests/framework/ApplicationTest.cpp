@@ -160,10 +160,12 @@ TEST_F(ApplicationTest, InputEndsAQuietStretchAndGoesToTheNextFullStep)
     EXPECT_EQ(gQuiet.quietTime, scStep * static_cast<sf::Int64>(gQuiet.quiet));
     EXPECT_EQ(app.quietSteps(scStep), 2u);
 
-    // A stretch of ten minutes: only input can end it soon.
+    // A stretch of ten minutes: only input can end it soon. Steps run as real time accrues, so
+    // a loaded machine may run a few more before the move arrives; bound them by that time.
     gQuiet.allowed = 36000;
     Display* display = XOpenDisplay(nullptr);
     ASSERT_NE(display, nullptr);
+    sf::Clock waited;
     XWarpPointer(display, None, static_cast<::Window>(window.getSystemHandle()), 0, 0, 0, 0, 40,
                  30);
     XSync(display, False);
@@ -172,10 +174,14 @@ TEST_F(ApplicationTest, InputEndsAQuietStretchAndGoesToTheNextFullStep)
     for (int i = 0; i < 10 && gQuiet.moves == 0; ++i)
         steps += app.iterate(clock, scStep).steps;
     XCloseDisplay(display);
+    const sf::Time elapsed = waited.getElapsedTime();
+    const auto due = static_cast<std::size_t>(elapsed / scStep) + 2;
     ASSERT_EQ(gQuiet.moves, 1) << "the move reached the state";
-    EXPECT_LT(steps, 60u) << "the wait ended at the input, not at the stretch's end";
+    EXPECT_LT(elapsed, sf::seconds(60)) << "the wait ended at the input, not at the stretch's end";
+    EXPECT_LE(steps, due) << "no more steps than the time waited";
     // The steps due before it stayed quiet; the move came in a full step.
-    EXPECT_LE(gQuiet.quietAtMove - quietBefore, 2);
+    EXPECT_LE(static_cast<std::size_t>(gQuiet.quietAtMove - quietBefore), due);
+    EXPECT_GT(gQuiet.full, gQuiet.fullAtMove) << "the move came in a full step";
     EXPECT_EQ(app.quietSteps(scStep), 0u) << "frames are due after input";
 }
 

@@ -130,8 +130,10 @@ TEST(ProgramSteadyPanel, StateChangesUnderThePointerMoveNoRowAndLabelsShowWhole)
     EXPECT_TRUE(sameRegion(untimed, timed, rows(panelPoint("Files Path").y - 40, 700)))
         << "the Files section";
 
-    // The editor open (the panel scrolls), scrolled to its end: the labels of the editor's last
-    // rows and of the Files section are whole with the scroll bar taking its width.
+    // Paused, so that the editor's marks note keeps naming one entry; playing, it follows the
+    // frame shown. The editor open (the panel scrolls), scrolled to its end: the labels of the
+    // editor's last rows and of the Files section are whole with the scroll bar taking its width.
+    run.click(panelPoint("Pause").x, panelPoint("Pause").y);
     run.click(panelPoint("Edit Layout").x, editY);
     run.scroll(1100, 500, -15);
     const sf::Image end = restingCapture(run);
