@@ -177,9 +177,7 @@ TEST(ProgramWindowState, AStoredMaximisedWindowAsksToBeMaximisedAndStaysSoStored
     EXPECT_EQ(settings["windowHeight"], 760);
 }
 
-// Off for now: under the suite its window is found but never comes to rest where the harness
-// wants it (evilwm's frame), in about every run since the merge; passing by itself earlier.
-TEST(ProgramWindowState, DISABLED_UnderAWindowManagerItFillsTheScreenAndRestoresToItsSize)
+TEST(ProgramWindowState, UnderAWindowManagerItFillsTheScreenAndRestoresToItsSize)
 {
     const char* const manager = "/usr/bin/evilwm";
     if (access(manager, X_OK) != 0)

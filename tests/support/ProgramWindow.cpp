@@ -39,7 +39,9 @@ bool ProgramRun::waitForWindow(Milliseconds timeout)
                 window = 0;
                 return false;
             }
-            if (state->x != 0 || state->y != 0)
+            // A window manager places what it frames: only an unframed window is moved.
+            const bool framed = mDisplay->parent(window) != mDisplay->root();
+            if (!framed && (state->x != 0 || state->y != 0))
             {
                 XMoveWindow(mDisplay->display(), window, 0, 0);
                 mDisplay->flush();

@@ -209,29 +209,61 @@ public:
     }
 
     /// The first top-level window whose title starts with `prefix` and that, if it names its
-    /// process, belongs to `pid`; 0 when there is none yet.
+    /// process, belongs to `pid`; 0 when there is none yet. A window manager reparents top-level
+    /// windows into frames of its own, so the frames' children are looked at as well.
     Window findWindow(const std::string& prefix, pid_t pid) const
     {
-        Window found = 0;
-        trapXErrors(
-            mDisplay,
-            [&]
-            {
-                Window rootReturn = 0, parent = 0;
-                Window* children = nullptr;
-                unsigned count = 0;
-                if (XQueryTree(mDisplay, root(), &rootReturn, &parent, &children, &count) == 0)
-                    return;
-                for (unsigned i = 0; i < count && found == 0; ++i)
-                {
-                    const pid_t owner = windowPid(children[i]);
-                    if (title(children[i]).rfind(prefix, 0) == 0 && (owner == 0 || owner == pid))
-                        found = children[i];
-                }
-                if (children != nullptr)
-                    XFree(children);
-            });
-        return found;
+        const auto matches = [&](Window window)
+        {
+            const pid_t owner = windowPid(window);
+            return title(window).rfind(prefix, 0) == 0 && (owner == 0 || owner == pid);
+        };
+        for (const Window top : children(root()))
+        {
+            if (matches(top))
+                return top;
+            for (const Window framed : children(top))
+                if (matches(framed))
+                    return framed;
+        }
+        return 0;
+    }
+
+    /// The window's children, bottom first; empty when it has none or is gone.
+    std::vector<Window> children(Window window) const
+    {
+        std::vector<Window> result;
+        trapXErrors(mDisplay,
+                    [&]
+                    {
+                        Window rootReturn = 0, parent = 0;
+                        Window* list = nullptr;
+                        unsigned count = 0;
+                        if (XQueryTree(mDisplay, window, &rootReturn, &parent, &list, &count) == 0)
+                            return;
+                        result.assign(list, list + count);
+                        if (list != nullptr)
+                            XFree(list);
+                    });
+        return result;
+    }
+
+    /// The window's parent: the root for a window no window manager has framed; 0 when gone.
+    Window parent(Window window) const
+    {
+        Window result = 0;
+        trapXErrors(mDisplay,
+                    [&]
+                    {
+                        Window rootReturn = 0;
+                        Window* list = nullptr;
+                        unsigned count = 0;
+                        if (XQueryTree(mDisplay, window, &rootReturn, &result, &list, &count) == 0)
+                            result = 0;
+                        if (list != nullptr)
+                            XFree(list);
+                    });
+        return result;
     }
 
     std::optional<XWindowAttributes> attributes(Window window) const
