@@ -125,15 +125,15 @@ TEST(ProgramFrameStrip, APoseEditedInTheStripIsSavedAndPlaysWithItsTimingAfterAR
     ASSERT_TRUE(run.waitForWindow()) << run.standardError();
     ASSERT_TRUE(run.waitForTitle("Murvane - strip.png", scWait)) << run.title();
 
-    // The Sheet view, the editor, a new style and in it a new pose (its header a note lower: the
-    // style has no poses yet).
+    // The Sheet view, the editor, a new style and in it a new pose (the note that the style has
+    // no poses yet stands beside Play and Pause: nothing below moves).
     run.pressKey("s");
     const int editLayoutY = panelPoint("Edit Layout").y;
     clickAt(run, panelPoint("Edit Layout"));
     clickAt(run, {1033, editLayoutY + 23}); // New Style
     run.typeText("Mine\n");
     run.settle(3);
-    clickAt(run, {1033, editLayoutY + 195}); // New Pose
+    clickAt(run, {1033, editLayoutY + 175}); // New Pose
     run.typeText("walk\n");
     run.settle(3);
     for (int cell : {0, 1, 2})

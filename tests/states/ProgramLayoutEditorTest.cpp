@@ -97,9 +97,9 @@ TEST(ProgramLayoutEditor, APoseBuiltByClickingCellsIsSavedAndPlaysAfterARestart)
     clickAt(run, belowEditLayout(1033, 23)); // New Style
     run.typeText("Mine\n");
     run.settle(3);
-    // New Pose, below the new style's grid (the header stands a note lower: the style has no
-    // poses yet).
-    clickAt(run, belowEditLayout(1033, 195));
+    // New Pose, below the new style's grid (the note that the style has no poses yet stands
+    // beside Play and Pause: nothing below moves).
+    clickAt(run, belowEditLayout(1033, 175));
     run.typeText("blink\n");
     run.settle(3);
     run.saveCapture(run.path("named.png"));

@@ -102,6 +102,7 @@ TEST(ProgramSteadyPanel, StateChangesUnderThePointerMoveNoRowAndLabelsShowWhole)
     ProgramRun run;
     writeCellStrip(run, "sheets/strip.png", "rgby");
     run.writeFile("data/layouts.json", R"({"Keep": {"cols": 4, "rows": 1, "poses": {
+        "empty": {"frames": [], "loop": true},
         "plain": {"frames": [0, 1], "loop": true},
         "timed": {"frames": [2, 3], "loop": true, "duration": 200}}}})");
     run.writeFile("json/config.json", defaultSettings({{"filePath", "sheets"},
@@ -117,7 +118,7 @@ TEST(ProgramSteadyPanel, StateChangesUnderThePointerMoveNoRowAndLabelsShowWhole)
     const sf::Image untimed = restingCapture(run);
     const sf::Vector2i pose = panelPoint("Pose");
     run.click(pose.x, pose.y);
-    run.click(pose.x, pose.y + scComboListOffset + 1 * scPanelRowHeight);
+    run.click(pose.x, pose.y + scComboListOffset + 2 * scPanelRowHeight);
     const sf::Image timed = restingCapture(run);
     run.saveCapture(run.path("timed.png"));
     const int speedY = panelPoint("Frame Speed").y;
@@ -129,6 +130,21 @@ TEST(ProgramSteadyPanel, StateChangesUnderThePointerMoveNoRowAndLabelsShowWhole)
     // (The export row names the pose: it changes.)
     EXPECT_TRUE(sameRegion(untimed, timed, rows(panelPoint("Files Path").y - 40, 700)))
         << "the Files section";
+
+    // A pose that cannot play says why where its frame slider stood; nothing below moves.
+    run.click(pose.x, pose.y);
+    run.click(pose.x, pose.y + scComboListOffset);
+    const sf::Image empty = restingCapture(run);
+    run.saveCapture(run.path("empty.png"));
+    const sf::IntRect slider(1070, pose.y + 16, 180, 36);
+    EXPECT_GT(textPixels(empty, slider), textPixels(untimed, slider) + 40)
+        << "\"This pose has no frames.\" in place of the slider's frame number";
+    EXPECT_TRUE(sameRegion(untimed, empty, rows(speedY - 12, editY + 10)))
+        << "Frame Speed, Playback Speed and Edit Layout";
+    EXPECT_TRUE(sameRegion(untimed, empty, rows(panelPoint("Files Path").y - 40, 700)))
+        << "the Files section";
+    run.click(pose.x, pose.y);
+    run.click(pose.x, pose.y + scComboListOffset + 2 * scPanelRowHeight);
 
     // Paused, so that the editor's marks note keeps naming one entry; playing, it follows the
     // frame shown. The editor open (the panel scrolls), scrolled to its end: the labels of the

@@ -145,7 +145,6 @@ void ControlPanel::drawAnimationSection()
         isIndexOf(pose, poses))
         mAnimation.pickPose(pose);
 
-    noteLine(mAnimation.unplayableNote());
     noteLine(mSession.status().layouts);
 
     // The button of the state the animation is in stands out.
@@ -157,10 +156,19 @@ void ControlPanel::drawAnimationSection()
     if (imageButton(mPauseTexture, paused))
         mAnimation.pause();
     keyTooltip(keysOf(ViewCommand::PlayPause));
+    const float buttonHeight = ImGui::GetItemRectSize().y;
 
-    // A pose without frames has no range to slide over.
+    // A pose that cannot play says why where its frame slider would stand,
+    // so that the rows below stay where they are; a pose without frames has
+    // no range to slide over.
     const std::size_t count = mAnimation.frameCount();
-    if (count > 0)
+    const std::string note = mAnimation.unplayableNote();
+    if (!note.empty())
+    {
+        ImGui::SameLine();
+        rowNote("##Pose Note", note, buttonHeight);
+    }
+    else if (count > 0)
     {
         ImGui::SameLine();
         const int last = static_cast<int>(std::min<std::size_t>(count, INT32_MAX) - 1);

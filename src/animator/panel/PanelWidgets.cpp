@@ -40,6 +40,21 @@ void reservedNote(const char* id, const std::string& text, int lines)
     ImGui::EndChild();
 }
 
+void rowNote(const char* id, const std::string& text, float height)
+{
+    ImGui::BeginChild(id, ImVec2(0.f, height), false,
+                      ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse |
+                          ImGuiWindowFlags_NoBackground | ImGuiWindowFlags_NoInputs);
+    noteLine(text);
+    ImGui::EndChild();
+    // The child takes no input (the wheel goes on scrolling the panel over
+    // it), so its own hover is never seen: the panel's hover, where nothing
+    // covers it, and the rectangle tell.
+    if (!text.empty() && ImGui::IsWindowHovered() &&
+        ImGui::IsMouseHoveringRect(ImGui::GetItemRectMin(), ImGui::GetItemRectMax()))
+        ImGui::SetTooltip("%s", text.c_str());
+}
+
 ImVec4 warningColour()
 {
     return scWarningColour;

@@ -22,6 +22,11 @@ void noteLine(const std::string& text);
 /// moves when the text comes, changes or goes. `id` names the room.
 void reservedNote(const char* id, const std::string& text, int lines = 1);
 
+/// A note in the rest of the current row, `height` high: wrapped, cut past
+/// that height, the whole text in a tooltip while hovered. The row keeps its
+/// height whether the note or a widget of that height stands there.
+void rowNote(const char* id, const std::string& text, float height);
+
 /// The text colour of what needs a look (amber).
 ImVec4 warningColour();
 
