@@ -170,6 +170,10 @@ struct StallResults
 {
     std::vector<double> stall;
     std::vector<double> shown;
+    // Where the step of each round's longest gap spent its time.
+    std::vector<double> step;
+    std::vector<double> draw;
+    std::vector<double> display;
 };
 
 StallResults measureStall(const TempTree& tree, const Repetitions& reps)
@@ -178,7 +182,8 @@ StallResults measureStall(const TempTree& tree, const Repetitions& reps)
     tree.resetSettings("{}");
     const std::string output = runCaptured({selfPath(), "--child", "stall", tree.path(),
                                             scBigFolder, std::to_string(reps.openRounds)});
-    return {valuesOf(output, "stall"), valuesOf(output, "shown")};
+    return {valuesOf(output, "stall"), valuesOf(output, "shown"), valuesOf(output, "stallStep"),
+            valuesOf(output, "stallDraw"), valuesOf(output, "stallDisplay")};
 }
 
 struct StartTimes
@@ -387,8 +392,15 @@ int runAll(const Repetitions& reps)
     std::cout << "\nStart-up detail: the window exists after " << millis(median(start.toolWindow))
               << " (floor " << millis(median(start.floorWindow))
               << "); the fixed-step loop then needs three 16.7 ms steps before the animator's "
-                 "first frame.\n"
-              << std::flush;
+                 "first frame.\n";
+    const auto longestRound = static_cast<std::size_t>(
+        std::max_element(stall.stall.begin(), stall.stall.end()) - stall.stall.begin());
+    if (longestRound < stall.display.size())
+        std::cout << "Open detail: the longest gap's step spent "
+                  << millis(stall.step[longestRound]) << " stepping (the uploads included), "
+                  << millis(stall.draw[longestRound]) << " drawing and "
+                  << millis(stall.display[longestRound]) << " presenting.\n"
+                  << std::flush;
     return 0;
 }
 

@@ -1,9 +1,9 @@
 #include "InProcessCases.hpp"
 
 #include "BenchSupport.hpp"
+#include "animator/files/SheetBrowser.hpp"
 #include "animator/model/AnimatorSettings.hpp"
 #include "animator/view/Canvas.hpp"
-#include "animator/files/SheetBrowser.hpp"
 #include "framework/Application.hpp"
 #include "framework/Context.hpp"
 #include "framework/ImGuiSfml.hpp"
@@ -263,10 +263,14 @@ int runOpenStall(const std::string& tree, const char* argv0, const std::string& 
             return 1;
 
         // One loop iteration as the application runs it when each holds one step.
+        // The longest gap, and where its step spent the time: stepping (events and the
+        // update, the uploads included), drawing, and presenting.
         Clock::time_point lastFrame = Clock::now();
         double longest = 0.0;
+        double parts[3] = {0.0, 0.0, 0.0};
         const auto iterate = [&]
         {
+            const Clock::time_point begun = Clock::now();
             sf::Event event;
             while (context.window.pollEvent(event))
             {
@@ -276,11 +280,19 @@ int runOpenStall(const std::string& tree, const char* argv0, const std::string& 
             context.preUpdate(scStep);
             state.update(scStep);
             context.postUpdate(scStep);
+            const Clock::time_point stepped = Clock::now();
             context.window.clear();
             state.draw();
+            const Clock::time_point drawn = Clock::now();
             context.window.display();
             const Clock::time_point now = Clock::now();
-            longest = std::max(longest, secondsBetween(lastFrame, now));
+            if (secondsBetween(lastFrame, now) > longest)
+            {
+                longest = secondsBetween(lastFrame, now);
+                parts[0] = secondsBetween(begun, stepped);
+                parts[1] = secondsBetween(stepped, drawn);
+                parts[2] = secondsBetween(drawn, now);
+            }
             lastFrame = now;
         };
         for (int round = -1; round < rounds && status == 0; ++round)
@@ -303,7 +315,9 @@ int runOpenStall(const std::string& tree, const char* argv0, const std::string& 
             if (state.getCanvas().getSheetSize() != sf::Vector2u(4096, 4096))
                 status = 1;
             else if (round >= 0)
-                std::printf("stall %.6f\nshown %.6f\n", longest, shown);
+                std::printf("stall %.6f\nshown %.6f\nstallStep %.6f\nstallDraw %.6f\n"
+                            "stallDisplay %.6f\n",
+                            longest, shown, parts[0], parts[1], parts[2]);
             // A small sheet again, so the next round replaces a small one.
             state.openSheet("small.png");
             state.getSession().finishLoading();

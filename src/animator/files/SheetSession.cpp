@@ -41,9 +41,9 @@ SheetSession::SheetSession(SheetBrowser& browser, Canvas& canvas, Animation& ani
                            std::string layoutsPath)
     : mBrowser(browser), mCanvas(canvas), mAnimation(animation),
       mLayoutsPath(std::move(layoutsPath)), mDecoder(), mDecodingReload(false), mUploading(),
-      mUploadingReload(false), mUploadTexture(), mSheetMounted(false), mFileName(), mSheetFolder(),
-      mStatus(), mNow(), mNextLook(), mSheetWatch(), mFolderWatch(),
-      mLayoutsWatch(stampOf(mLayoutsPath)), mDescriptionWatch()
+      mUploadingReload(false), mUploadTexture(), mSheetImage(std::make_unique<sf::Image>()),
+      mSheetMounted(false), mFileName(), mSheetFolder(), mStatus(), mNow(), mNextLook(),
+      mSheetWatch(), mFolderWatch(), mLayoutsWatch(stampOf(mLayoutsPath)), mDescriptionWatch()
 {
 }
 
@@ -171,7 +171,7 @@ bool SheetSession::upload(bool whole)
         failed(name, reload);
         return false;
     }
-    mSheetImage = std::move(*mUploading.image);
+    mSheetImage = std::move(mUploading.image);
     mUploading = {};
     mCanvas.swapSheet(mUploadTexture);
     mUploadTexture = SheetTexture();

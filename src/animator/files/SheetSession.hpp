@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 namespace quelvo
@@ -90,7 +91,7 @@ public:
 
     /// The pixels of the sheet the canvas shows, as decoded (empty before
     /// the first): what an export is made of, without the graphics card.
-    const sf::Image& sheetImage() const { return mSheetImage; }
+    const sf::Image& sheetImage() const { return *mSheetImage; }
 
 private:
     void decoded(SheetDecoder::Result result);
@@ -117,7 +118,9 @@ private:
     SheetDecoder::Result mUploading;
     bool mUploadingReload;
     SheetTexture mUploadTexture;
-    sf::Image mSheetImage;
+    // Never null. Through a pointer: the graphics library's image has no
+    // move, and copying a big sheet's pixels takes longer than a frame.
+    std::unique_ptr<sf::Image> mSheetImage;
     // The open sheet belongs to the mounted folder, where it is watched.
     bool mSheetMounted;
     std::string mFileName;
