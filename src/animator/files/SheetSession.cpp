@@ -155,9 +155,10 @@ bool SheetSession::upload(bool whole)
 {
     if (!mUploading.image)
         return false;
-    // About four megabytes a step, a tile made and filled: what the graphics
-    // driver takes well within a frame, even a software one.
-    constexpr std::size_t scPixelsPerStep = std::size_t(1) << 20;
+    // About two megabytes a step, two tiles made and filled: what the
+    // graphics driver takes well within a frame, even a software one on a
+    // machine where touching fresh memory is slow.
+    constexpr std::size_t scPixelsPerStep = std::size_t(1) << 19;
     const SheetTexture::Upload progress = mUploadTexture.upload(
         *mUploading.image, whole ? static_cast<std::size_t>(-1) : scPixelsPerStep);
     if (progress == SheetTexture::Upload::Working)

@@ -28,8 +28,11 @@ namespace quelvo
 class SheetTexture
 {
 public:
-    /// The largest side of a tile: four megabytes of pixels.
-    static constexpr unsigned int scTileSide = 1024;
+    /// The largest side of a tile: a megabyte of pixels. A software driver
+    /// takes its time over every fresh page of a new texture (about 15 ms
+    /// for four megabytes, measured), so the tiles stay small enough to make
+    /// a few in a step.
+    static constexpr unsigned int scTileSide = 512;
 
     /// How far an upload has come.
     enum class Upload
