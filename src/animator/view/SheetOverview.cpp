@@ -1,6 +1,7 @@
 #include "animator/view/SheetOverview.hpp"
 
 #include "animator/view/FrameDrawing.hpp"
+#include "animator/view/ViewGeometry.hpp"
 
 #include <SFML/Graphics/RectangleShape.hpp>
 #include <SFML/Graphics/Text.hpp>
@@ -303,14 +304,13 @@ void SheetOverview::drawFrameBox(sf::RenderTarget& target, sf::RenderStates stat
     const sf::Vector2i whole = mFrame.size;
     if (whole.x <= 0 || whole.y <= 0)
         return;
-    // The largest whole zoom at which the whole frame fits the box, drawn as
-    // the canvas draws it.
-    const int zoom = std::max(1, std::min(static_cast<int>(boxSide - 8.f) / whole.x,
-                                          static_cast<int>(boxSide - 8.f) / whole.y));
+    // The whole frame inside the box, drawn as the canvas draws it: a frame
+    // larger than the box shrinks rather than covering the sheet around it.
+    const float scale = fitScaleInSquare(whole, static_cast<int>(boxSide) - 8);
     FramePlacement placement;
-    placement.scale = static_cast<float>(zoom);
-    placement.topLeft = {std::floor(centre.x - static_cast<float>(whole.x * zoom) / 2.f),
-                         std::floor(centre.y - static_cast<float>(whole.y * zoom) / 2.f)};
+    placement.scale = scale;
+    placement.topLeft = {std::floor(centre.x - static_cast<float>(whole.x) * scale / 2.f),
+                         std::floor(centre.y - static_cast<float>(whole.y) * scale / 2.f)};
     drawSheetFrame(target, states, sheet, mFrame, placement);
 }
 

@@ -30,6 +30,18 @@ int maxZoomLevelFor(const sf::Vector2i& cell, const sf::Vector2u& area)
     return std::max(scBaseMaxZoomLevel, fitZoomLevel(cell, area));
 }
 
+float fitScaleInSquare(const sf::Vector2i& frame, int side)
+{
+    if (frame.x <= 0 || frame.y <= 0 || side <= 0)
+        return 1.f;
+    const int longest = std::max(frame.x, frame.y);
+    if (longest <= side)
+        return static_cast<float>(side / longest);
+    // Rounded up: 1/n must fit, not come close.
+    const int shrink = longest / side + (longest % side != 0 ? 1 : 0);
+    return 1.f / static_cast<float>(shrink);
+}
+
 sf::Vector2u canvasSizeIn(const sf::Vector2u& window)
 {
     return {window.x > scPanelAreaWidth ? window.x - scPanelAreaWidth : 1u, std::max(window.y, 1u)};

@@ -39,6 +39,12 @@ int fitZoomLevel(const sf::Vector2i& cell, const sf::Vector2u& area);
 /// canvas), else scBaseMaxZoomLevel.
 int maxZoomLevelFor(const sf::Vector2i& cell, const sf::Vector2u& area);
 
+/// The scale at which a frame of `frame` pixels shows whole in a square of
+/// `side` pixels: the largest whole zoom when it fits at 1, else the largest
+/// 1/n at which it fits, so that a big frame shrinks by whole steps. 1 for an
+/// empty frame or square.
+float fitScaleInSquare(const sf::Vector2i& frame, int side);
+
 /// The width the control panel takes at the window's right edge, margins
 /// included; the canvas has the rest.
 constexpr unsigned int scPanelAreaWidth = 320;

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -165,5 +166,33 @@ TEST(ViewGeometry, APanKeepsSomeOfTheFrameOnTheCanvas)
     {
         SCOPED_TRACE(testing::Message() << c.pan.x << ", " << c.pan.y << " at " << c.zoom);
         EXPECT_EQ(clampPan(c.pan, c.frame, c.zoom, {960, 720}), c.kept);
+    }
+}
+
+TEST(ViewGeometry, AFrameFitsTheSquareByWholeZoomsOrByWholeShrinks)
+{
+    struct Case
+    {
+        sf::Vector2i frame;
+        int side;
+        float expected;
+    };
+    for (const Case& c : std::vector<Case>{{{16, 16}, 192, 12.f},
+                                           {{32, 48}, 192, 4.f},
+                                           {{192, 10}, 192, 1.f},
+                                           {{193, 10}, 192, 0.5f},
+                                           {{512, 819}, 192, 0.2f},
+                                           {{384, 384}, 192, 0.5f},
+                                           {{385, 100}, 192, 1.f / 3.f},
+                                           {{0, 16}, 192, 1.f},
+                                           {{16, 16}, 0, 1.f}})
+    {
+        SCOPED_TRACE(testing::Message() << c.frame.x << " x " << c.frame.y << " in " << c.side);
+        EXPECT_FLOAT_EQ(fitScaleInSquare(c.frame, c.side), c.expected);
+        if (c.frame.x > 0 && c.side > 0)
+        {
+            EXPECT_LE(static_cast<float>(std::max(c.frame.x, c.frame.y)) * c.expected,
+                      static_cast<float>(c.side) + 0.001f);
+        }
     }
 }
