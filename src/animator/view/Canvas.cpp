@@ -434,7 +434,8 @@ void Canvas::drawPoses(sf::RenderTarget& target, sf::RenderStates states) const
         drawCheckerboard(target,
                          {0.f, 0.f, static_cast<float>(mSize.x), static_cast<float>(mSize.y)},
                          {0.f, 0.f});
-    const auto zoom = static_cast<float>(mPoseLayout.zoom);
+    const float zoom =
+        static_cast<float>(mPoseLayout.zoom) / static_cast<float>(std::max(mPoseLayout.shrink, 1));
     for (std::size_t i = 0; i < mPoses.size() && i < mPoseLayout.cells.size(); ++i)
     {
         const sf::IntRect& tile = mPoseLayout.cells[i];

@@ -73,6 +73,46 @@ sf::Vector2f clampPan(const sf::Vector2f& pan, const sf::Vector2i& frame, int zo
     return {std::clamp(pan.x, -x, x), std::clamp(pan.y, -y, y)};
 }
 
+namespace
+{
+
+struct TileFit
+{
+    long long zoom = LLONG_MIN;
+    long long columns = 1;
+};
+
+// The count of columns that allows the largest integer zoom (at most
+// `maxZoom`; below 1 when the cells do not fit at 1), the most columns on ties.
+TileFit bestColumns(std::size_t count, long long cellWidth, long long cellHeight,
+                    const sf::Vector2u& area, int maxZoom, int labelHeight, int gap)
+{
+    // Past the canvas's width in tiles, more columns only shrink them.
+    const long long width = area.x;
+    const long long height = area.y;
+    const long long most = std::clamp<long long>(static_cast<long long>(count), 1, width);
+    TileFit best;
+    for (long long columns = 1; columns <= most; ++columns)
+    {
+        const long long rows = (static_cast<long long>(count) + columns - 1) / columns;
+        const long long across = (width - (columns + 1) * gap) / (columns * cellWidth);
+        const long long down =
+            (height - (rows + 1) * gap - rows * labelHeight) / (rows * cellHeight);
+        const long long zoom = std::min<long long>({across, down, maxZoom});
+        // On a tie the later count of columns wins: fewer rows.
+        if (zoom >= best.zoom)
+            best = {zoom, columns};
+    }
+    return best;
+}
+
+long long ceilDiv(long long a, long long b)
+{
+    return (a + b - 1) / b;
+}
+
+} // namespace
+
 PoseTiles layoutPoseTiles(std::size_t count, const sf::Vector2i& cell, const sf::Vector2u& area,
                           int maxZoom, int labelHeight, int gap)
 {
@@ -80,40 +120,37 @@ PoseTiles layoutPoseTiles(std::size_t count, const sf::Vector2i& cell, const sf:
     tiles.labelHeight = labelHeight;
     if (count == 0 || cell.x <= 0 || cell.y <= 0)
         return tiles;
-    // Past the canvas's width in tiles, more columns only shrink them.
+    long long shownWidth = cell.x;
+    long long shownHeight = cell.y;
+    TileFit best = bestColumns(count, shownWidth, shownHeight, area, maxZoom, labelHeight, gap);
+    // Too big at zoom 1: the frames shrink by whole steps until the tiles fit
+    // (or are a pixel each) rather than overlap.
+    long long shrink = 1;
+    while (best.zoom < 1 && (shownWidth > 1 || shownHeight > 1))
+    {
+        ++shrink;
+        shownWidth = ceilDiv(cell.x, shrink);
+        shownHeight = ceilDiv(cell.y, shrink);
+        best = bestColumns(count, shownWidth, shownHeight, area, 1, labelHeight, gap);
+    }
+    const long long zoom = std::max<long long>(best.zoom, 1);
     const long long width = area.x;
     const long long height = area.y;
-    const long long most = std::clamp<long long>(static_cast<long long>(count), 1, width);
-    long long bestColumns = 1;
-    long long bestZoom = LLONG_MIN;
-    for (long long columns = 1; columns <= most; ++columns)
-    {
-        const long long rows = (static_cast<long long>(count) + columns - 1) / columns;
-        const long long across = (width - (columns + 1) * gap) / (columns * cell.x);
-        const long long down = (height - (rows + 1) * gap - rows * labelHeight) / (rows * cell.y);
-        const long long zoom = std::min<long long>({across, down, maxZoom});
-        // On a tie the later count of columns wins: fewer rows.
-        if (zoom >= bestZoom)
-        {
-            bestZoom = zoom;
-            bestColumns = columns;
-        }
-    }
-    const long long zoom = std::max<long long>(bestZoom, 1);
-    const long long rows = (static_cast<long long>(count) + bestColumns - 1) / bestColumns;
-    const long long tileWidth = cell.x * zoom;
-    const long long tileHeight = cell.y * zoom + labelHeight;
-    const long long left = (width - (bestColumns * tileWidth + (bestColumns - 1) * gap)) / 2;
+    const long long rows = (static_cast<long long>(count) + best.columns - 1) / best.columns;
+    const long long tileWidth = shownWidth * zoom;
+    const long long tileHeight = shownHeight * zoom + labelHeight;
+    const long long left = (width - (best.columns * tileWidth + (best.columns - 1) * gap)) / 2;
     const long long top = (height - (rows * tileHeight + (rows - 1) * gap)) / 2;
     tiles.zoom = static_cast<int>(zoom);
-    tiles.columns = static_cast<int>(bestColumns);
+    tiles.shrink = static_cast<int>(shrink);
+    tiles.columns = static_cast<int>(best.columns);
     for (std::size_t i = 0; i < count; ++i)
     {
-        const auto column = static_cast<long long>(i) % bestColumns;
-        const auto row = static_cast<long long>(i) / bestColumns;
+        const auto column = static_cast<long long>(i) % best.columns;
+        const auto row = static_cast<long long>(i) / best.columns;
         tiles.cells.emplace_back(static_cast<int>(left + column * (tileWidth + gap)),
                                  static_cast<int>(top + row * (tileHeight + gap)),
-                                 static_cast<int>(tileWidth), static_cast<int>(cell.y * zoom));
+                                 static_cast<int>(tileWidth), static_cast<int>(shownHeight * zoom));
     }
     return tiles;
 }

@@ -70,6 +70,8 @@ struct PoseTiles
     /// Each tile's cell area in canvas pixels (label strip below it).
     std::vector<sf::IntRect> cells;
     int zoom = 1;
+    /// Above 1 when the frames do not fit at zoom 1: they show at 1/shrink.
+    int shrink = 1;
     int columns = 0;
     int labelHeight = 0;
 };
@@ -77,8 +79,9 @@ struct PoseTiles
 /// Lays out `count` tiles of a `cell`-sized frame over `area`: the column
 /// count that allows the largest integer zoom (at most `maxZoom`, at least 1,
 /// the most columns on ties), `gap` pixels between tiles and around them,
-/// `labelHeight` pixels of label under each cell. An empty cell or no poses
-/// give no tiles.
+/// `labelHeight` pixels of label under each cell. Frames too big at zoom 1
+/// shrink to 1/n, the least n at which the tiles fit. An empty cell or no
+/// poses give no tiles.
 PoseTiles layoutPoseTiles(std::size_t count, const sf::Vector2i& cell, const sf::Vector2u& area,
                           int maxZoom, int labelHeight = 20, int gap = 12);
 

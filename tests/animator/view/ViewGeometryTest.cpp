@@ -78,8 +78,19 @@ TEST(ViewGeometry, PoseTilesAreCentredAtTheLargestZoomThatFits)
     EXPECT_EQ(eight.cells[5].left, eight.cells[1].left);
     EXPECT_EQ(eight.cells[5].top, eight.cells[1].top + 14 * 16 + 20 + 12);
 
-    // Too big for the canvas even at zoom 1: zoom 1, overflowing.
-    EXPECT_EQ(layoutPoseTiles(3, {900, 700}, canvas, 8).zoom, 1);
+    // Too big for the canvas even at zoom 1: shrunk by the least whole step at which they fit
+    // (a half is still too tall for two rows or too wide for three columns), not overlapping.
+    const PoseTiles big = layoutPoseTiles(3, {900, 700}, canvas, 8);
+    EXPECT_EQ(big.zoom, 1);
+    EXPECT_EQ(big.shrink, 3);
+    EXPECT_EQ(big.columns, 3);
+    ASSERT_EQ(big.cells.size(), 3u);
+    EXPECT_EQ(big.cells[0].width, 300);
+    EXPECT_EQ(big.cells[0].height, 234);
+    for (const sf::IntRect& tile : big.cells)
+        EXPECT_TRUE(sf::IntRect(0, 0, 960, 720)
+                        .contains(tile.left + tile.width - 1, tile.top + tile.height + 19));
+    EXPECT_EQ(row.shrink, 1);
     EXPECT_TRUE(layoutPoseTiles(0, {16, 16}, canvas, 8).cells.empty());
     EXPECT_TRUE(layoutPoseTiles(3, {0, 16}, canvas, 8).cells.empty());
 
