@@ -131,6 +131,13 @@ TEST(ProgramSteadyPanel, StateChangesUnderThePointerMoveNoRowAndLabelsShowWhole)
     EXPECT_TRUE(sameRegion(untimed, timed, rows(panelPoint("Files Path").y - 40, 700)))
         << "the Files section";
 
+    // Escape closes the Pose list as its Cancel: the list goes, the pose stays.
+    run.click(pose.x, pose.y);
+    run.pressKey("Escape");
+    const sf::Image escaped = restingCapture(run);
+    EXPECT_TRUE(sameRegion(timed, escaped, rows(speedY - 12, editY + 10))) << "the list closed";
+    EXPECT_TRUE(sameRegion(timed, escaped, rows(pose.y - 10, pose.y + 10))) << "the pose stays";
+
     // A pose that cannot play says why where its frame slider stood; nothing below moves.
     run.click(pose.x, pose.y);
     run.click(pose.x, pose.y + scComboListOffset);

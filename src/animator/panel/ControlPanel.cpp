@@ -40,6 +40,17 @@ void* listData(const std::vector<std::string>& names)
     return const_cast<std::vector<std::string>*>(&names);
 }
 
+// The name of entry `index` of `names`, for a list widget.
+std::function<const char*(int)> namesOf(const std::vector<std::string>& names)
+{
+    return [&names](int index) -> const char*
+    {
+        return index >= 0 && static_cast<std::size_t>(index) < names.size()
+                   ? names[static_cast<std::size_t>(index)].c_str()
+                   : nullptr;
+    };
+}
+
 bool isIndexOf(int index, const std::vector<std::string>& list)
 {
     return index >= 0 && static_cast<std::size_t>(index) < list.size();
@@ -134,14 +145,13 @@ void ControlPanel::drawAnimationSection()
     // the pose list in the same frame.
     const std::vector<std::string>& styles = mAnimation.styles();
     int style = mAnimation.selectedStyle();
-    if (ImGui::Combo("Sheet Style", &style, nameAt, listData(styles),
-                     static_cast<int>(styles.size())) &&
+    if (pickList("Sheet Style", style, static_cast<int>(styles.size()), namesOf(styles)) &&
         isIndexOf(style, styles))
         mAnimation.pickStyle(style);
 
     const std::vector<std::string>& poses = mAnimation.poses();
     int pose = mAnimation.selectedPose();
-    if (ImGui::Combo("Pose", &pose, nameAt, listData(poses), static_cast<int>(poses.size())) &&
+    if (pickList("Pose", pose, static_cast<int>(poses.size()), namesOf(poses)) &&
         isIndexOf(pose, poses))
         mAnimation.pickPose(pose);
 

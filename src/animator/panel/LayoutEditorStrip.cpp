@@ -257,9 +257,10 @@ void LayoutEditor::drawPlayOrder(const std::string& style, const std::string& po
     const PlayedPose* played = mAnimation.playedPose();
     int direction = played ? static_cast<int>(played->direction) : 0;
     fitItemToLabel("Direction");
-    if (ImGui::Combo("Direction", &direction, scDirectionNames,
-                     static_cast<int>(std::size(scDirectionNames))) &&
-        direction >= 0 && direction < static_cast<int>(std::size(scDirectionNames)))
+    const int directions = static_cast<int>(std::size(scDirectionNames));
+    if (pickList("Direction", direction, directions,
+                 [](int index) { return scDirectionNames[index]; }) &&
+        direction >= 0 && direction < directions)
     {
         mDocument.setDirection(style, pose, static_cast<Direction>(direction));
         edited();

@@ -28,6 +28,7 @@ void drawRecentCombo(OpenRoutes& routes)
     ImGui::SetNextWindowSizeConstraints(ImVec2(scRecentListWidth, 0.f), ImVec2(FLT_MAX, FLT_MAX));
     if (!ImGui::BeginCombo("##Recent", "Recent"))
         return;
+    closeOnEscape();
     if (paths.empty())
         ImGui::TextDisabled("Nothing opened yet");
     std::optional<std::size_t> picked;

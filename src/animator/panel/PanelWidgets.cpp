@@ -82,4 +82,39 @@ bool escapePressed()
     return ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false);
 }
 
+void closeOnEscape()
+{
+    if (escapePressed())
+        ImGui::CloseCurrentPopup();
+}
+
+bool pickList(const char* label, int& current, int count,
+              const std::function<const char*(int)>& nameOf)
+{
+    const auto textOf = [&](int index)
+    {
+        const char* text = nameOf(index);
+        return text != nullptr ? text : "*Unknown item*";
+    };
+    if (!ImGui::BeginCombo(label, current >= 0 && current < count ? textOf(current) : nullptr))
+        return false;
+    closeOnEscape();
+    bool picked = false;
+    for (int i = 0; i < count; ++i)
+    {
+        ImGui::PushID(i);
+        const bool selected = i == current;
+        if (ImGui::Selectable(textOf(i), selected))
+        {
+            current = i;
+            picked = true;
+        }
+        if (selected)
+            ImGui::SetItemDefaultFocus();
+        ImGui::PopID();
+    }
+    ImGui::EndCombo();
+    return picked;
+}
+
 } // namespace quelvo

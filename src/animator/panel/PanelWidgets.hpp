@@ -2,6 +2,7 @@
 
 #include <imgui.h>
 
+#include <functional>
 #include <string>
 
 namespace quelvo
@@ -41,5 +42,16 @@ void fitItemToLabel(const char* label);
 
 /// True on the frame Escape goes down: the open popup closes as its Cancel.
 bool escapePressed();
+
+/// Inside an open popup, a combo's list included: closes it, as its Cancel,
+/// on the frame Escape goes down.
+void closeOnEscape();
+
+/// A combo of `count` items named by `nameOf` (null for an item it cannot
+/// name), as the UI library's own, whose list Escape closes without a pick.
+/// True when an item was picked, the selected one included; `current` is
+/// then that item.
+bool pickList(const char* label, int& current, int count,
+              const std::function<const char*(int)>& nameOf);
 
 } // namespace quelvo
