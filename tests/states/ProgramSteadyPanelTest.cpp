@@ -138,12 +138,31 @@ TEST(ProgramSteadyPanel, StateChangesUnderThePointerMoveNoRowAndLabelsShowWhole)
     EXPECT_TRUE(sameRegion(timed, escaped, rows(speedY - 12, editY + 10))) << "the list closed";
     EXPECT_TRUE(sameRegion(timed, escaped, rows(pose.y - 10, pose.y + 10))) << "the pose stays";
 
+    // A layout file saved with a mistake says so where the frame slider stood (the layouts in
+    // use stay); nothing below moves, and the slider is back once the file reads again.
+    const sf::IntRect slider(1070, pose.y + 16, 180, 36);
+    const std::string layouts = run.readFile("data/layouts.json").value_or("");
+    run.writeFile("data/layouts.json", R"({"Keep": {"cols": 4,)");
+    sf::Image broken;
+    EXPECT_TRUE(waitFor(
+        [&]
+        {
+            broken = restingCapture(run);
+            return textPixels(broken, slider) > textPixels(escaped, slider) + 40;
+        },
+        scWait))
+        << "the file's note";
+    EXPECT_TRUE(sameRegion(escaped, broken, rows(speedY - 12, editY + 10)))
+        << "Frame Speed, Playback Speed and Edit Layout";
+    run.writeFile("data/layouts.json", layouts);
+    EXPECT_TRUE(waitFor([&] { return textPixels(restingCapture(run), slider) < 40; }, scWait))
+        << "the note goes with the mistake";
+
     // A pose that cannot play says why where its frame slider stood; nothing below moves.
     run.click(pose.x, pose.y);
     run.click(pose.x, pose.y + scComboListOffset);
     const sf::Image empty = restingCapture(run);
     run.saveCapture(run.path("empty.png"));
-    const sf::IntRect slider(1070, pose.y + 16, 180, 36);
     EXPECT_GT(textPixels(empty, slider), textPixels(untimed, slider) + 40)
         << "\"This pose has no frames.\" in place of the slider's frame number";
     EXPECT_TRUE(sameRegion(untimed, empty, rows(speedY - 12, editY + 10)))

@@ -155,7 +155,6 @@ void ControlPanel::drawAnimationSection()
         isIndexOf(pose, poses))
         mAnimation.pickPose(pose);
 
-    noteLine(mSession.status().layouts);
 
     // The button of the state the animation is in stands out.
     const bool paused = mAnimation.isPaused();
@@ -168,11 +167,12 @@ void ControlPanel::drawAnimationSection()
     keyTooltip(keysOf(ViewCommand::PlayPause));
     const float buttonHeight = ImGui::GetItemRectSize().y;
 
-    // A pose that cannot play says why where its frame slider would stand,
-    // so that the rows below stay where they are; a pose without frames has
-    // no range to slide over.
+    // A layout file that does not read, or a pose that cannot play, says
+    // why where the frame slider would stand, so that the rows below stay
+    // where they are; a pose without frames has no range to slide over.
     const std::size_t count = mAnimation.frameCount();
-    const std::string note = mAnimation.unplayableNote();
+    const std::string& fileNote = mSession.status().layouts;
+    const std::string note = !fileNote.empty() ? fileNote : mAnimation.unplayableNote();
     if (!note.empty())
     {
         ImGui::SameLine();

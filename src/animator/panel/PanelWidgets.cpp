@@ -3,6 +3,7 @@
 #include <imgui.h>
 
 #include <algorithm>
+#include <cmath>
 
 namespace quelvo
 {
@@ -45,7 +46,14 @@ void rowNote(const char* id, const std::string& text, float height)
     ImGui::BeginChild(id, ImVec2(0.f, height), false,
                       ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse |
                           ImGuiWindowFlags_NoBackground | ImGuiWindowFlags_NoInputs);
+    // Whole lines only: a line cut through its letters reads as a mistake.
+    const float line = ImGui::GetTextLineHeight();
+    const float shown = std::max(1.f, std::floor(height / line)) * line;
+    const ImVec2 corner = ImGui::GetCursorScreenPos();
+    ImGui::PushClipRect(
+        corner, ImVec2(corner.x + ImGui::GetContentRegionAvail().x, corner.y + shown), true);
     noteLine(text);
+    ImGui::PopClipRect();
     ImGui::EndChild();
     // The child takes no input (the wheel goes on scrolling the panel over
     // it), so its own hover is never seen: the panel's hover, where nothing
