@@ -16,6 +16,7 @@
 
 #include <array>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -253,9 +254,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     imguiStyleFile::read(config, reread);
     // Written over what the first write left, the reread style changes no
     // value: the document already holds every key of the style, so the write
-    // only replaces values.
-    const json written = config.getJson();
+    // only replaces values. The JSON library's hash of the document reads
+    // every member and value (the kind of a number too) and, unlike a copy,
+    // allocates nothing.
+    const std::size_t written = std::hash<json>{}(config.getJson());
     imguiStyleFile::write(config, reread);
-    FUZZ_REQUIRE(config.getJson() == written);
+    FUZZ_REQUIRE(std::hash<json>{}(config.getJson()) == written);
     return 0;
 }
