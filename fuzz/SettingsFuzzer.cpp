@@ -159,8 +159,7 @@ void runTyped(JsonFileWrapper& wrapper, int operation, const std::string& key,
     // initDefault has stored.) A get without one never changes it.
     const bool unchangedOnThrow = (operation == 0 || operation == 3) && !hasMutator;
     const bool unchanged = operation == 1;
-    const std::size_t before =
-        unchangedOnThrow || unchanged ? fingerprint(wrapper.getJson()) : 0;
+    const std::size_t before = unchangedOnThrow || unchanged ? fingerprint(wrapper.getJson()) : 0;
     try
     {
         switch (operation)
