@@ -136,6 +136,22 @@ std::pair<ImVec2, ImVec2> drawPanel(PanelState& state, bool openModal)
     return {combo, field};
 }
 
+// Whether every vertex the draw lists hold is a number. The loop runs over
+// thousands of vertices a frame and its branches tell the fuzzer nothing, so
+// it stays out of the coverage feedback.
+__attribute__((no_sanitize("coverage"))) bool verticesAreNumbers(const ImDrawData& drawData)
+{
+    for (int list = 0; list < drawData.CmdListsCount; ++list)
+    {
+        for (const ImDrawVert& vertex : drawData.CmdLists[list]->VtxBuffer)
+        {
+            if (!(vertex.pos.x == vertex.pos.x && vertex.pos.y == vertex.pos.y))
+                return false;
+        }
+    }
+    return true;
+}
+
 // Runs the panel for a few frames on a fresh context: plain, the style combo
 // clicked open, the filter field clicked and typed into, the wheel turned,
 // and the error popup shown over it all.
@@ -170,13 +186,7 @@ void runFrames(const ImGuiStyle& style, ImFontAtlas* atlas, float fontScale)
         ImGui::NewFrame();
         targets = drawPanel(state, frame == 8);
         ImGui::Render();
-        // Every vertex the draw lists hold must be a number.
-        const ImDrawData* drawData = ImGui::GetDrawData();
-        for (int list = 0; list < drawData->CmdListsCount; ++list)
-        {
-            for (const ImDrawVert& vertex : drawData->CmdLists[list]->VtxBuffer)
-                FUZZ_REQUIRE(vertex.pos.x == vertex.pos.x && vertex.pos.y == vertex.pos.y);
-        }
+        FUZZ_REQUIRE(verticesAreNumbers(*ImGui::GetDrawData()));
     }
     ImGui::DestroyContext(context);
 }
