@@ -31,7 +31,7 @@ export MURVANE_FUZZ_SCRATCH=$scratch
 # catch late uses; at its default size every input's allocations land on
 # fresh pages, and the page faults cost more than the target. A few
 # megabytes outlast any input's own allocations.
-# Every allocation and release also recorded its caller's stack, a fifth of
+# Every allocation and release also recorded its caller's stack, a tenth of
 # the settings target's time, for the report's "allocated by" and "freed by"
 # parts alone: the checks are the same without it. A finding's input replays
 # with those stacks when the target is run on it by hand (printed below).
