@@ -14,6 +14,7 @@
 
 #include <cmath>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <optional>
 #include <set>
@@ -138,13 +139,27 @@ JsonFileWrapper::Mutator makeMutator(FuzzedDataProvider& input)
     }
 }
 
+// What the document holds, for telling whether an operation changed it: the
+// JSON library's hash reads every member, element and value (the kind of a
+// number too) and, unlike a copy, allocates nothing.
+std::size_t fingerprint(const json& document)
+{
+    return std::hash<json>{}(document);
+}
+
 // Runs the operation with its value type; a throwing operation that promises
 // to leave the document alone is checked for doing so.
 template <typename T>
 void runTyped(JsonFileWrapper& wrapper, int operation, const std::string& key,
               FuzzedDataProvider& input, bool hasMutator)
 {
-    const json before = wrapper.getJson();
+    // initDefault and set promise an unchanged document when they throw;
+    // a key's mutator runs after the store and may throw itself, so it is
+    // left out. (A get with a default may throw from its get, after its
+    // initDefault has stored.) A get without one never changes it.
+    const bool unchangedOnThrow = (operation == 0 || operation == 3) && !hasMutator;
+    const bool unchanged = operation == 1;
+    const std::size_t before = unchangedOnThrow || unchanged ? fingerprint(wrapper.getJson()) : 0;
     try
     {
         switch (operation)
@@ -167,16 +182,12 @@ void runTyped(JsonFileWrapper& wrapper, int operation, const std::string& key,
     {
         if (tracing())
             std::fprintf(stderr, "  threw %s\n", error.what());
-        // initDefault and set promise an unchanged document when they throw;
-        // a key's mutator runs after the store and may throw itself, so it is
-        // left out. (A get with a default may throw from its get, after its
-        // initDefault has stored.)
-        if ((operation == 0 || operation == 3) && !hasMutator)
-            FUZZ_REQUIRE(wrapper.getJson() == before);
+        if (unchangedOnThrow || unchanged)
+            FUZZ_REQUIRE(fingerprint(wrapper.getJson()) == before);
         throw;
     }
-    if (operation == 1)
-        FUZZ_REQUIRE(wrapper.getJson() == before);
+    if (unchanged)
+        FUZZ_REQUIRE(fingerprint(wrapper.getJson()) == before);
 }
 
 void runOperation(JsonFileWrapper& wrapper, FuzzedDataProvider& input,
@@ -186,7 +197,7 @@ void runOperation(JsonFileWrapper& wrapper, FuzzedDataProvider& input,
     const std::string key = makeKey(input);
     if (operation == 4)
     {
-        const json before = wrapper.getJson();
+        const std::size_t before = fingerprint(wrapper.getJson());
         try
         {
             wrapper.setMutator(key, makeMutator(input));
@@ -194,7 +205,7 @@ void runOperation(JsonFileWrapper& wrapper, FuzzedDataProvider& input,
         }
         catch (const json::exception&)
         {
-            FUZZ_REQUIRE(wrapper.getJson() == before);
+            FUZZ_REQUIRE(fingerprint(wrapper.getJson()) == before);
             throw;
         }
         return;

@@ -16,6 +16,7 @@
 
 #include <array>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -135,6 +136,22 @@ std::pair<ImVec2, ImVec2> drawPanel(PanelState& state, bool openModal)
     return {combo, field};
 }
 
+// Whether every vertex the draw lists hold is a number. The loop runs over
+// thousands of vertices a frame and its branches tell the fuzzer nothing, so
+// it stays out of the coverage feedback.
+__attribute__((no_sanitize("coverage"))) bool verticesAreNumbers(const ImDrawData& drawData)
+{
+    for (int list = 0; list < drawData.CmdListsCount; ++list)
+    {
+        for (const ImDrawVert& vertex : drawData.CmdLists[list]->VtxBuffer)
+        {
+            if (!(vertex.pos.x == vertex.pos.x && vertex.pos.y == vertex.pos.y))
+                return false;
+        }
+    }
+    return true;
+}
+
 // Runs the panel for a few frames on a fresh context: plain, the style combo
 // clicked open, the filter field clicked and typed into, the wheel turned,
 // and the error popup shown over it all.
@@ -169,13 +186,7 @@ void runFrames(const ImGuiStyle& style, ImFontAtlas* atlas, float fontScale)
         ImGui::NewFrame();
         targets = drawPanel(state, frame == 8);
         ImGui::Render();
-        // Every vertex the draw lists hold must be a number.
-        const ImDrawData* drawData = ImGui::GetDrawData();
-        for (int list = 0; list < drawData->CmdListsCount; ++list)
-        {
-            for (const ImDrawVert& vertex : drawData->CmdLists[list]->VtxBuffer)
-                FUZZ_REQUIRE(vertex.pos.x == vertex.pos.x && vertex.pos.y == vertex.pos.y);
-        }
+        FUZZ_REQUIRE(verticesAreNumbers(*ImGui::GetDrawData()));
     }
     ImGui::DestroyContext(context);
 }
@@ -253,9 +264,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     imguiStyleFile::read(config, reread);
     // Written over what the first write left, the reread style changes no
     // value: the document already holds every key of the style, so the write
-    // only replaces values.
-    const json written = config.getJson();
+    // only replaces values. The JSON library's hash of the document reads
+    // every member and value (the kind of a number too) and, unlike a copy,
+    // allocates nothing.
+    const std::size_t written = std::hash<json>{}(config.getJson());
     imguiStyleFile::write(config, reread);
-    FUZZ_REQUIRE(config.getJson() == written);
+    FUZZ_REQUIRE(std::hash<json>{}(config.getJson()) == written);
     return 0;
 }

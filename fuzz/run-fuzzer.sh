@@ -30,9 +30,13 @@ export MURVANE_FUZZ_SCRATCH=$scratch
 # The sanitizer's quarantine keeps freed memory out of use for a while to
 # catch late uses; at its default size every input's allocations land on
 # fresh pages, and the page faults cost more than the target. A few
-# megabytes outlast any input's own allocations. Options given by hand come
-# after, and win.
-export ASAN_OPTIONS="quarantine_size_mb=8${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
+# megabytes outlast any input's own allocations.
+# Every allocation and release also recorded its caller's stack, a tenth of
+# the settings target's time, for the report's "allocated by" and "freed by"
+# parts alone: the checks are the same without it. A finding's input replays
+# with those stacks when the target is run on it by hand (printed below).
+# Options given by hand come after, and win.
+export ASAN_OPTIONS="quarantine_size_mb=8:malloc_context_size=0${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
 
 # Per input: 10 s is a hang, 2 GB a memory blow-up; both are findings.
 options=(-max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1
@@ -43,4 +47,8 @@ dictionary=$(dirname "$0")/$(basename "$seeds").dict
 
 # The libFuzzer statistics at the end are the run's report, also kept in
 # <work>/last-run.log.
-"$binary" "${options[@]}" "$work/corpus" "$seeds" 2>&1 | tee "$work/last-run.log"
+status=0
+"$binary" "${options[@]}" "$work/corpus" "$seeds" 2>&1 | tee "$work/last-run.log" || status=$?
+sed -n 's|^Test unit written to \(.*\)$|replay with the full report: '"$binary"' \1|p' \
+  "$work/last-run.log"
+exit "$status"

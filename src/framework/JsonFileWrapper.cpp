@@ -208,6 +208,15 @@ Json* JsonFileWrapper::plainParent(const JsonKey& key)
     return parent;
 }
 
+Json* JsonFileWrapper::createPlainly(const JsonKey& key)
+{
+    if (key.text().empty() || (!mMutators.empty() && mMutators.count(key.text()) != 0))
+        return nullptr;
+    // Growing an array may move the remembered parent.
+    mCachedParent = nullptr;
+    return key.create(mJson);
+}
+
 void JsonFileWrapper::store(const std::string& key, const Json::json_pointer& pointer, Json value)
 {
     mCachedParent = nullptr;

@@ -95,6 +95,10 @@ private:
     /// it is an object, is then all a store would do; anything else is left
     /// to store().
     nlohmann::json* plainParent(const JsonKey& key);
+    /// The missing value at `key`, created as a store would create it
+    /// (JsonKey::create), when no mutator watches the key; null, with
+    /// nothing created, where that is not all a store would do.
+    nlohmann::json* createPlainly(const JsonKey& key);
 
     std::string mFilePath;
     nlohmann::json mJson;
@@ -169,6 +173,11 @@ template <typename T> T JsonFileWrapper::get(const JsonKey& key, const T& value)
             return fromJson<T>(added);
         }
     }
+    if (nlohmann::json* created = createPlainly(key))
+    {
+        *created = toJson<T>(value);
+        return fromJson<T>(*created);
+    }
     initDefaultAt<T>(key.text(), key.pointer(), value);
     return fromJson<T>(mJson.at(key.pointer()));
 }
@@ -185,6 +194,11 @@ template <typename T> void JsonFileWrapper::set(const JsonKey& key, const T& val
             *target = toJson<T>(value);
             return;
         }
+    }
+    if (nlohmann::json* created = createPlainly(key))
+    {
+        *created = toJson<T>(value);
+        return;
     }
     store(key.text(), key.pointer(), toJson<T>(value));
     applyMutator(key.text(), key.pointer());

@@ -94,6 +94,47 @@ nlohmann::json* JsonKey::parentObject(nlohmann::json& document) const
     return parent && parent->is_object() ? parent : nullptr;
 }
 
+nlohmann::json* JsonKey::create(nlohmann::json& document) const
+{
+    nlohmann::json* value = &document;
+    std::size_t first = 0;
+    while (first < mTokens.size())
+    {
+        nlohmann::json* const next = step(*value, mTokens[first]);
+        if (!next)
+            break;
+        value = next;
+        ++first;
+    }
+    if (first == mTokens.size())
+        return nullptr;
+
+    // Checked before anything changes: from the first missing value on, the
+    // library makes a null a container by the next token, and a token of
+    // digits only that is no index, or "-", would be read specially.
+    for (std::size_t i = first; i < mTokens.size(); ++i)
+    {
+        if (i == first && value->is_object())
+            continue;
+        const bool isArray = i == first && value->is_array();
+        if (!isArray && i == first && !value->is_null())
+            return nullptr;
+        const std::string& name = mTokens[i].name;
+        const bool digitsOnly =
+            std::all_of(name.begin(), name.end(), [](char c) { return c >= '0' && c <= '9'; });
+        if (!mTokens[i].isIndex && (isArray || digitsOnly || name == "-"))
+            return nullptr;
+    }
+    for (std::size_t i = first; i < mTokens.size(); ++i)
+    {
+        const Token& token = mTokens[i];
+        if (value->is_null())
+            *value = token.isIndex ? nlohmann::json::array() : nlohmann::json::object();
+        value = value->is_object() ? &(*value)[token.name] : &(*value)[token.index];
+    }
+    return value;
+}
+
 const std::string& JsonKey::lastName() const
 {
     static const std::string scNone;

@@ -56,6 +56,16 @@ public:
     /// empty for the empty key.
     const std::string& lastName() const;
 
+    /// Creates the value at this key in `document` as the library's creating
+    /// access (document[pointer()]) creates it, and returns it (a null): a
+    /// missing member is added; a null on the way becomes an object for a
+    /// name and an array for an index; an array grows with nulls to an
+    /// index. Null, with nothing created, where the value is there already
+    /// (or the key is empty), and wherever that access would fail or read a
+    /// token specially ("-", a refused index, a scalar on the way). Creating
+    /// may move the elements of an array it grows.
+    nlohmann::json* create(nlohmann::json& document) const;
+
 private:
     struct Token
     {
