@@ -165,19 +165,27 @@ TEST_F(ApplicationTest, InputEndsAQuietStretchAndGoesToTheNextFullStep)
     gQuiet.allowed = 36000;
     Display* display = XOpenDisplay(nullptr);
     ASSERT_NE(display, nullptr);
+    // The display is shared with other tests: the pointer may already stand where a warp would
+    // put it, and a warp that moves nothing sends no motion. So it goes somewhere else.
+    const auto handle = static_cast<::Window>(window.getSystemHandle());
+    ::Window root = 0, child = 0;
+    int rootX = 0, rootY = 0, x = 0, y = 0;
+    unsigned int buttons = 0;
+    XQueryPointer(display, handle, &root, &child, &rootX, &rootY, &x, &y, &buttons);
+    const int toX = x == 40 ? 60 : 40;
     sf::Clock waited;
-    XWarpPointer(display, None, static_cast<::Window>(window.getSystemHandle()), 0, 0, 0, 0, 40,
-                 30);
+    XWarpPointer(display, None, handle, 0, 0, 0, 0, toX, 30);
     XSync(display, False);
     const int quietBefore = gQuiet.quiet;
     std::size_t steps = 0;
-    for (int i = 0; i < 10 && gQuiet.moves == 0; ++i)
+    // Other events (the warp's crossing, the server's own) may end a sleep before the motion.
+    while (gQuiet.moves == 0 && waited.getElapsedTime() < sf::seconds(10))
         steps += app.iterate(clock, scStep).steps;
     XCloseDisplay(display);
     const sf::Time elapsed = waited.getElapsedTime();
     const auto due = static_cast<std::size_t>(elapsed / scStep) + 2;
     ASSERT_EQ(gQuiet.moves, 1) << "the move reached the state";
-    EXPECT_LT(elapsed, sf::seconds(60)) << "the wait ended at the input, not at the stretch's end";
+    EXPECT_LT(elapsed, sf::seconds(10)) << "the wait ended at the input, not at the stretch's end";
     EXPECT_LE(steps, due) << "no more steps than the time waited";
     // The steps due before it stayed quiet; the move came in a full step.
     EXPECT_LE(static_cast<std::size_t>(gQuiet.quietAtMove - quietBefore), due);
