@@ -5,6 +5,7 @@
 #include "support/ChildProcess.hpp"
 #include "support/ProgramHarness.hpp"
 #include "support/TestSupport.hpp"
+#include "support/XConnection.hpp"
 
 #include <SFML/Graphics/Image.hpp>
 #include <X11/Xatom.h>
@@ -40,36 +41,27 @@ const sf::Color scRed(200, 40, 40);
 const sf::Color scBackground(128, 200, 196);
 
 /// The X connection the test reads the window's properties on.
-class Connection
+class Connection : public XConnection
 {
 public:
-    explicit Connection(const std::string& name) : mDisplay(XOpenDisplay(name.c_str()))
-    {
-        if (mDisplay == nullptr)
-            throw std::runtime_error("test: cannot connect to " + name);
-    }
-    ~Connection() { XCloseDisplay(mDisplay); }
-    Connection(const Connection&) = delete;
-    Connection& operator=(const Connection&) = delete;
-    Display* get() const { return mDisplay; }
-    Atom atom(const char* name) const { return XInternAtom(mDisplay, name, False); }
+    using XConnection::XConnection;
 
     /// The top-level window titled `title`, found below the root (and a window manager's
     /// frame), or 0.
     Window windowTitled(const std::string& title, Window under = 0) const
     {
         if (under == 0)
-            under = DefaultRootWindow(mDisplay);
+            under = DefaultRootWindow(get());
         Window root = 0, parent = 0;
         Window* children = nullptr;
         unsigned count = 0;
-        if (XQueryTree(mDisplay, under, &root, &parent, &children, &count) == 0)
+        if (XQueryTree(get(), under, &root, &parent, &children, &count) == 0)
             return 0;
         Window found = 0;
         for (unsigned i = 0; i < count && found == 0; ++i)
         {
             char* name = nullptr;
-            if (XFetchName(mDisplay, children[i], &name) != 0 && name != nullptr)
+            if (XFetchName(get(), children[i], &name) != 0 && name != nullptr)
             {
                 if (title == name)
                     found = children[i];
@@ -91,8 +83,8 @@ public:
         int format = 0;
         unsigned long count = 0, after = 0;
         unsigned char* data = nullptr;
-        if (XGetWindowProperty(mDisplay, window, atom("_NET_WM_STATE"), 0, 64, False, XA_ATOM,
-                               &type, &format, &count, &after, &data) == Success &&
+        if (XGetWindowProperty(get(), window, atom("_NET_WM_STATE"), 0, 64, False, XA_ATOM, &type,
+                               &format, &count, &after, &data) == Success &&
             data != nullptr)
         {
             if (type == XA_ATOM && format == 32)
@@ -112,9 +104,9 @@ public:
         unsigned long count = 0, after = 0;
         unsigned char* data = nullptr;
         const bool found =
-            XGetWindowProperty(mDisplay, DefaultRootWindow(mDisplay),
-                               atom("_NET_SUPPORTING_WM_CHECK"), 0, 1, False, XA_WINDOW, &type,
-                               &format, &count, &after, &data) == Success &&
+            XGetWindowProperty(get(), DefaultRootWindow(get()), atom("_NET_SUPPORTING_WM_CHECK"), 0,
+                               1, False, XA_WINDOW, &type, &format, &count, &after,
+                               &data) == Success &&
             data != nullptr && count == 1;
         if (data != nullptr)
             XFree(data);
@@ -127,9 +119,6 @@ public:
         return atoms.count(atom("_NET_WM_STATE_MAXIMIZED_VERT")) == 1 &&
                atoms.count(atom("_NET_WM_STATE_MAXIMIZED_HORZ")) == 1;
     }
-
-private:
-    Display* mDisplay;
 };
 
 void prepare(ProgramRun& run)

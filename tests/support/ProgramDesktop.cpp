@@ -2,6 +2,7 @@
 // maximise, a file manager's drag and drop.
 #include "support/ProgramHarness.hpp"
 #include "support/VirtualDisplay.hpp"
+#include "support/XConnection.hpp"
 
 #include <X11/Xatom.h>
 
@@ -51,23 +52,7 @@ void sendClient(Display* display, Window to, Window about, Atom type, const long
 
 // A connection of the source's own, so that its selection requests and the target's answers
 // never mix with the harness's events.
-class SourceConnection
-{
-public:
-    explicit SourceConnection(const std::string& name) : mDisplay(XOpenDisplay(name.c_str()))
-    {
-        if (mDisplay == nullptr)
-            throw std::runtime_error("test: cannot connect to " + name);
-    }
-    ~SourceConnection() { XCloseDisplay(mDisplay); }
-    SourceConnection(const SourceConnection&) = delete;
-    SourceConnection& operator=(const SourceConnection&) = delete;
-    Display* get() const { return mDisplay; }
-    Atom atom(const char* name) const { return XInternAtom(mDisplay, name, False); }
-
-private:
-    Display* mDisplay;
-};
+using SourceConnection = XConnection;
 
 } // namespace
 
