@@ -165,22 +165,36 @@ TEST_F(ApplicationTest, InputEndsAQuietStretchAndGoesToTheNextFullStep)
     gQuiet.allowed = 36000;
     Display* display = XOpenDisplay(nullptr);
     ASSERT_NE(display, nullptr);
-    // The display is shared with other tests: the pointer may already stand where a warp would
-    // put it, and a warp that moves nothing sends no motion. So it goes somewhere else.
+    // The display is shared with other tests: another test's window may lie over this one,
+    // where a warp's motion would go to it, and the pointer may already stand where a warp
+    // would put it, which sends no motion. So the window comes to the top first, the pointer
+    // goes where it does not stand, and both again while no motion has come.
     const auto handle = static_cast<::Window>(window.getSystemHandle());
-    ::Window root = 0, child = 0;
-    int rootX = 0, rootY = 0, x = 0, y = 0;
-    unsigned int buttons = 0;
-    XQueryPointer(display, handle, &root, &child, &rootX, &rootY, &x, &y, &buttons);
-    const int toX = x == 40 ? 60 : 40;
+    const auto warp = [&]
+    {
+        XRaiseWindow(display, handle);
+        ::Window root = 0, child = 0;
+        int rootX = 0, rootY = 0, x = 0, y = 0;
+        unsigned int buttons = 0;
+        XQueryPointer(display, handle, &root, &child, &rootX, &rootY, &x, &y, &buttons);
+        XWarpPointer(display, None, handle, 0, 0, 0, 0, x == 40 ? 60 : 40, 30);
+        XSync(display, False);
+    };
     sf::Clock waited;
-    XWarpPointer(display, None, handle, 0, 0, 0, 0, toX, 30);
-    XSync(display, False);
+    warp();
+    sf::Clock sinceWarp;
     const int quietBefore = gQuiet.quiet;
     std::size_t steps = 0;
     // Other events (the warp's crossing, the server's own) may end a sleep before the motion.
     while (gQuiet.moves == 0 && waited.getElapsedTime() < sf::seconds(10))
+    {
         steps += app.iterate(clock, scStep).steps;
+        if (gQuiet.moves == 0 && sinceWarp.getElapsedTime() > sf::milliseconds(500))
+        {
+            warp();
+            sinceWarp.restart();
+        }
+    }
     XCloseDisplay(display);
     const sf::Time elapsed = waited.getElapsedTime();
     const auto due = static_cast<std::size_t>(elapsed / scStep) + 2;
