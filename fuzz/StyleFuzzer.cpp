@@ -238,6 +238,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     placeFile(path, text);
 
     JsonFileWrapper config(path.string());
+    // A file that does not read leaves an empty document, so every such
+    // input would go on exactly as the seed "{}" does. Most mutations of a
+    // style file break its JSON; running the same built-in style for each of
+    // them took most of the target's time. What becomes of the file itself
+    // (kept aside byte for byte) is the settings target's to check.
+    if (!config.loadNote().empty())
+    {
+        FUZZ_REQUIRE(config.getJson() == json::object());
+        return 0;
+    }
     ImGuiStyle style;
     int fontSize = 16;
     float fontScale = 1.f;
