@@ -14,15 +14,22 @@
 #include <imgui.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
 using nlohmann::json;
 using quelvo::JsonFileWrapper;
 using namespace quelvo::fuzz;
+
+extern "C" std::size_t LLVMFuzzerMutate(std::uint8_t* data, std::size_t size, std::size_t maxSize);
 namespace imguiStyleFile = quelvo::imguiStyleFile;
 
 namespace
@@ -191,6 +198,96 @@ void runFrames(const ImGuiStyle& style, ImFontAtlas* atlas, float fontScale)
     ImGui::DestroyContext(context);
 }
 
+// Where the number literals of a JSON text start and end (outside strings).
+// The text need not be valid JSON; whatever looks like a number is listed.
+__attribute__((no_sanitize("coverage"))) std::vector<std::pair<std::size_t, std::size_t>>
+numbersIn(const std::uint8_t* data, std::size_t size)
+{
+    std::vector<std::pair<std::size_t, std::size_t>> numbers;
+    bool inString = false;
+    char before = 0;
+    for (std::size_t i = 0; i < size; ++i)
+    {
+        const char c = static_cast<char>(data[i]);
+        if (inString)
+        {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                inString = false;
+            continue;
+        }
+        if (c == '"')
+            inString = true;
+        else if ((c == '-' || (c >= '0' && c <= '9')) &&
+                 (before == ':' || before == ',' || before == '['))
+        {
+            std::size_t end = i + 1;
+            while (end < size && std::strchr("+-.0123456789eE", static_cast<char>(data[end])) &&
+                   data[end] != 0)
+                ++end;
+            numbers.emplace_back(i, end);
+            i = end - 1;
+        }
+        if (c != ' ' && c != '\n' && c != '\r' && c != '\t')
+            before = c;
+    }
+    return numbers;
+}
+
+// A number for a style value: the edges of the ranges the program accepts and
+// just beyond them, the float type's own edges, or any float at all.
+std::string someNumber(std::minstd_rand& random)
+{
+    const auto& ranges = imguiStyleFile::keyRanges();
+    const auto& range = ranges[random() % ranges.size()];
+    switch (random() % 8)
+    {
+    case 0:
+        return "0";
+    case 1:
+        return std::to_string(static_cast<int>(random() % 300) - 20);
+    case 2:
+    case 3:
+    {
+        const float edge = random() % 2 ? range.min : range.max;
+        const float beyond = std::nextafter(edge, random() % 2 ? HUGE_VALF : -HUGE_VALF);
+        char text[32];
+        std::snprintf(text, sizeof text, "%.9g", random() % 2 ? edge : beyond);
+        return text;
+    }
+    case 4:
+    {
+        static const char* const scEdges[] = {"3.4028235e38", "3.5e38",     "-3.5e38",
+                                              "1e-45",        "1e-46",      "1e308",
+                                              "-0",           "4294967296", "2147483648"};
+        return scEdges[random() % (sizeof scEdges / sizeof scEdges[0])];
+    }
+    default:
+    {
+        const float value =
+            std::uniform_real_distribution<float>(-2.f, 2.f)(random) * std::max(1.f, range.max);
+        char text[32];
+        std::snprintf(text, sizeof text, "%.9g", value);
+        return text;
+    }
+    }
+}
+
+// Inputs run, and of them those that read as JSON and went on to the style.
+// libFuzzer's rate counts both; the end of a run says how many went on.
+std::size_t gInputs = 0;
+std::size_t gStyles = 0;
+
+// The last style files that read, for the mutator to start from.
+constexpr std::size_t scKeptStyleFiles = 64;
+std::vector<std::string> gStyleFiles;
+
+void reportStyles()
+{
+    std::fprintf(stderr, "style files read: %zu of %zu inputs\n", gStyles, gInputs);
+}
+
 } // namespace
 
 // The UI library is not instrumented, so the sanitizer's allocator checks
@@ -214,6 +311,7 @@ static void uiFree(void* block, void*)
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     silenceErrorStream();
+    std::atexit(reportStyles);
     // Before the first atlas, so that every block the library holds is freed
     // by the allocator that made it.
     ImGui::SetAllocatorFunctions(uiAllocate, uiFree);
@@ -231,8 +329,43 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     return 0;
 }
 
+// Almost every byte-level change breaks a style file's JSON, and a file that
+// does not read stops at the load; the corpus fills with such files, since
+// the parser's coverage counts. So a quarter of the mutations change bytes
+// (the dictionary's keys among them) and the rest put a new number in place of
+// one of the text's: in the input given, or in a style file that read lately.
+extern "C" std::size_t LLVMFuzzerCustomMutator(std::uint8_t* data, std::size_t size,
+                                               std::size_t maxSize, unsigned int seed)
+{
+    std::minstd_rand random(seed);
+    const unsigned int choice = random() % 8;
+    if (choice < 2)
+        return LLVMFuzzerMutate(data, size, maxSize);
+    if (choice < 5 && !gStyleFiles.empty())
+    {
+        const std::string& file = gStyleFiles[random() % gStyleFiles.size()];
+        if (file.size() <= maxSize)
+        {
+            std::memcpy(data, file.data(), file.size());
+            size = file.size();
+        }
+    }
+    const auto numbers = numbersIn(data, size);
+    if (numbers.empty())
+        return LLVMFuzzerMutate(data, size, maxSize);
+    const auto [start, end] = numbers[random() % numbers.size()];
+    const std::string number = someNumber(random);
+    const std::size_t newSize = size - (end - start) + number.size();
+    if (newSize > maxSize)
+        return LLVMFuzzerMutate(data, size, maxSize);
+    std::memmove(data + start + number.size(), data + end, size - end);
+    std::memcpy(data + start, number.data(), number.size());
+    return newSize;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
+    ++gInputs;
     const std::string text(reinterpret_cast<const char*>(data), size);
     const std::filesystem::path path = scratchFolder() / "imgui.json";
     placeFile(path, text);
@@ -248,6 +381,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_REQUIRE(config.getJson() == json::object());
         return 0;
     }
+    if (gStyleFiles.size() < scKeptStyleFiles)
+        gStyleFiles.push_back(text);
+    else
+        gStyleFiles[gStyles % scKeptStyleFiles] = text;
+    ++gStyles;
     ImGuiStyle style;
     int fontSize = 16;
     float fontScale = 1.f;

@@ -10,9 +10,12 @@ for log in "${1:-build}"/fuzz/work/*/last-run.log; do
     /^stat::new_units_added:/ { added = $2 }
     /^stat::peak_rss_mb:/ { rss = $2 }
     /^Done [0-9]+ runs in/ { seconds = $5 }
+    /^style files read: / { styles = $4 }
     END {
       if (runs == "") { printf "  fuzz %-12s no statistics (stopped early?)\n", name; exit }
       printf "  fuzz %-12s %9d runs in %3d s (%6d/s), %4d new inputs, peak %4d MB\n",
              name, runs, seconds, rate, added, rss
+      if (styles != "" && seconds > 0)
+        printf "  fuzz %-12s %9d of them read as JSON (%6d/s)\n", "", styles, styles / seconds
     }' "$log"
 done

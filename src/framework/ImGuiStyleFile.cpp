@@ -25,6 +25,10 @@ struct StyleKey
     float builtIn;
     float min;
     float max;
+    // A corner's radius, or a length the UI library also takes as one (an
+    // image button's corners are rounded by its frame padding at most):
+    // below half a pixel it is read as 0 (see read()).
+    bool isRadius = false;
 };
 
 template <float ImGuiStyle::*Field> float& member(ImGuiStyle& style)
@@ -49,24 +53,29 @@ template <bool ImGuiStyle::*Field> bool& flag(ImGuiStyle& style)
 
 constexpr float scNoLimit = 0.f;
 
+// A rounded corner under half a pixel looks square. The UI library draws one
+// as an arc all the same, and for one under about a millionth of a pixel its
+// arc code divides by zero (the segment count it keeps for radius 0 is 0).
+constexpr float scSmallestRadius = 0.5f;
+
 // In the order the file is read.
 const StyleKey scStyleKeys[] = {
     {"/style/alpha", member<&ImGuiStyle::Alpha>, nullptr, 1.f, 0.f, 1.f},
     {"/style/windowPadding/x", memberX<&ImGuiStyle::WindowPadding>, nullptr, 8.f, 0.f, 64.f},
     {"/style/windowPadding/y", memberY<&ImGuiStyle::WindowPadding>, nullptr, 8.f, 0.f, 64.f},
-    {"/style/windowRounding", member<&ImGuiStyle::WindowRounding>, nullptr, 7.f, 0.f, 64.f},
+    {"/style/windowRounding", member<&ImGuiStyle::WindowRounding>, nullptr, 7.f, 0.f, 64.f, true},
     {"/style/windowBorderSize", member<&ImGuiStyle::WindowBorderSize>, nullptr, 1.f, 0.f, 8.f},
     {"/style/windowMinSize/x", memberX<&ImGuiStyle::WindowMinSize>, nullptr, 32.f, 1.f, 1024.f},
     {"/style/windowMinSize/y", memberY<&ImGuiStyle::WindowMinSize>, nullptr, 32.f, 1.f, 1024.f},
     {"/style/windowTitleAlign/x", memberX<&ImGuiStyle::WindowTitleAlign>, nullptr, 0.f, 0.f, 1.f},
     {"/style/windowTitleAlign/y", memberY<&ImGuiStyle::WindowTitleAlign>, nullptr, 0.5f, 0.f, 1.f},
-    {"/style/childRounding", member<&ImGuiStyle::ChildRounding>, nullptr, 0.f, 0.f, 64.f},
+    {"/style/childRounding", member<&ImGuiStyle::ChildRounding>, nullptr, 0.f, 0.f, 64.f, true},
     {"/style/childBorderSize", member<&ImGuiStyle::ChildBorderSize>, nullptr, 1.f, 0.f, 8.f},
-    {"/style/popupRounding", member<&ImGuiStyle::PopupRounding>, nullptr, 0.f, 0.f, 64.f},
+    {"/style/popupRounding", member<&ImGuiStyle::PopupRounding>, nullptr, 0.f, 0.f, 64.f, true},
     {"/style/popupBorderSize", member<&ImGuiStyle::PopupBorderSize>, nullptr, 1.f, 0.f, 8.f},
-    {"/style/framePadding/x", memberX<&ImGuiStyle::FramePadding>, nullptr, 4.f, 0.f, 64.f},
-    {"/style/framePadding/y", memberY<&ImGuiStyle::FramePadding>, nullptr, 3.f, 0.f, 64.f},
-    {"/style/frameRounding", member<&ImGuiStyle::FrameRounding>, nullptr, 0.f, 0.f, 64.f},
+    {"/style/framePadding/x", memberX<&ImGuiStyle::FramePadding>, nullptr, 4.f, 0.f, 64.f, true},
+    {"/style/framePadding/y", memberY<&ImGuiStyle::FramePadding>, nullptr, 3.f, 0.f, 64.f, true},
+    {"/style/frameRounding", member<&ImGuiStyle::FrameRounding>, nullptr, 0.f, 0.f, 64.f, true},
     {"/style/frameBorderSize", member<&ImGuiStyle::FrameBorderSize>, nullptr, 0.f, 0.f, 8.f},
     {"/style/itemSpacing/x", memberX<&ImGuiStyle::ItemSpacing>, nullptr, 8.f, 0.f, 64.f},
     {"/style/itemSpacing/y", memberY<&ImGuiStyle::ItemSpacing>, nullptr, 4.f, 0.f, 64.f},
@@ -79,9 +88,10 @@ const StyleKey scStyleKeys[] = {
     {"/style/indentSpacing", member<&ImGuiStyle::IndentSpacing>, nullptr, 21.f, 0.f, 128.f},
     {"/style/columnsMinSpacing", member<&ImGuiStyle::ColumnsMinSpacing>, nullptr, 6.f, 0.f, 128.f},
     {"/style/scrollbarSize", member<&ImGuiStyle::ScrollbarSize>, nullptr, 16.f, 1.f, 64.f},
-    {"/style/scrollbarRounding", member<&ImGuiStyle::ScrollbarRounding>, nullptr, 9.f, 0.f, 64.f},
+    {"/style/scrollbarRounding", member<&ImGuiStyle::ScrollbarRounding>, nullptr, 9.f, 0.f, 64.f,
+     true},
     {"/style/grabMinSize", member<&ImGuiStyle::GrabMinSize>, nullptr, 10.f, 1.f, 64.f},
-    {"/style/grabRounding", member<&ImGuiStyle::GrabRounding>, nullptr, 0.f, 0.f, 64.f},
+    {"/style/grabRounding", member<&ImGuiStyle::GrabRounding>, nullptr, 0.f, 0.f, 64.f, true},
     {"/style/buttonTextAlign/x", memberX<&ImGuiStyle::ButtonTextAlign>, nullptr, 0.5f, 0.f, 1.f},
     {"/style/buttonTextAlign/y", memberY<&ImGuiStyle::ButtonTextAlign>, nullptr, 0.5f, 0.f, 1.f},
     {"/style/displayWindowPadding/x", memberX<&ImGuiStyle::DisplayWindowPadding>, nullptr, 20.f,
@@ -246,6 +256,11 @@ void read(JsonFileWrapper& config, ImGuiStyle& style)
         {
             float& field = key.number(style);
             field = readBoundedAt(config, keys[i], field, key.builtIn, key.min, key.max);
+            if (key.isRadius && field > 0.f && field < scSmallestRadius)
+            {
+                field = 0.f;
+                config.set<float>(keys[i], field);
+            }
         }
         else
         {

@@ -33,7 +33,10 @@ void setBuiltIn(ImGuiStyle& style);
 /// Reads every style key of `config` into `style`, each defaulting to the
 /// field's current value. A value outside its range is replaced by the
 /// built-in value, stored back and reported as one warning. A wrongly typed
-/// value throws the JSON library's type error.
+/// value throws the JSON library's type error. A corner rounding (or frame
+/// padding, which rounds an image button's corners) above 0 and below half a
+/// pixel looks as 0 does, and is read and stored back as 0: the UI library
+/// divides by zero on the smallest of them.
 void read(JsonFileWrapper& config, ImGuiStyle& style);
 
 /// Stores every style key of `style` into `config`.

@@ -5,6 +5,7 @@
 #include <imgui.h>
 #include <nlohmann/json.hpp>
 
+#include <cstdint>
 #include <optional>
 #include <set>
 #include <string>
@@ -289,4 +290,87 @@ TEST_F(ImGuiStyleFileTest, ReadBoundedKeepsNumbersInsideAndReplacesOthers)
         EXPECT_EQ(config.getJson()["size"].dump(), c.stored);
         EXPECT_EQ(warnings.lines().size(), c.warned ? 1u : 0u) << warnings.text();
     }
+}
+
+TEST_F(ImGuiStyleFileTest, RadiusUnderHalfAPixelIsReadAsNone)
+{
+    struct Case
+    {
+        json value;
+        float expected;
+    };
+    const Case cases[] = {{1e-45, 0.f}, {1e-7, 0.f}, {0.3, 0.f}, {0.4999, 0.f},
+                          {0.0, 0.f},   {0.5, 0.5f}, {3.0, 3.f}};
+    // The roundings, and the frame padding, which rounds image buttons.
+    const char* const keys[] = {"/style/windowRounding",    "/style/childRounding",
+                                "/style/popupRounding",     "/style/frameRounding",
+                                "/style/scrollbarRounding", "/style/grabRounding",
+                                "/style/framePadding/x",    "/style/framePadding/y"};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.value.dump());
+        json content = json::object();
+        for (const char* key : keys)
+            content[json::json_pointer(key)] = c.value;
+        JsonFileWrapper& config = document(content);
+        ImGuiStyle style = builtInStyle();
+        const WarningCapture warnings;
+        styleFile::read(config, style);
+
+        for (const float read : {style.WindowRounding, style.ChildRounding, style.PopupRounding,
+                                 style.FrameRounding, style.ScrollbarRounding, style.GrabRounding,
+                                 style.FramePadding.x, style.FramePadding.y})
+            EXPECT_EQ(read, c.expected);
+        for (const char* key : keys)
+            EXPECT_EQ(config.getJson()[json::json_pointer(key)], c.expected) << key;
+        EXPECT_TRUE(warnings.lines().empty()) << warnings.text();
+    }
+}
+
+// The UI library's arc code divided by zero for a rounding under a millionth
+// of a pixel: a style read from such a file draws the panel's kinds of widget.
+TEST_F(ImGuiStyleFileTest, StyleWithTheSmallestRadiiDraws)
+{
+    json content = json::parse(R"({"style": {"frameRounding": 64,
+                                             "framePadding": {"x": 4, "y": 1.4e-45}}})");
+    for (const char* key :
+         {"windowRounding", "childRounding", "popupRounding", "scrollbarRounding", "grabRounding"})
+        content["style"][key] = 1e-7;
+    JsonFileWrapper& config = document(content);
+    ImGuiStyle style = builtInStyle();
+    styleFile::read(config, style);
+
+    ImGuiContext* const context = ImGui::CreateContext();
+    ImGuiIO& io = ImGui::GetIO();
+    io.IniFilename = nullptr;
+    io.DisplaySize = ImVec2(400.f, 300.f);
+    io.DeltaTime = 1.f / 60.f;
+    unsigned char* pixels = nullptr;
+    int width = 0;
+    int height = 0;
+    io.Fonts->GetTexDataAsRGBA32(&pixels, &width, &height);
+    ImGui::GetStyle() = style;
+    int value = 3;
+    for (int frame = 0; frame < 3; ++frame)
+    {
+        ImGui::NewFrame();
+        ImGui::SetNextWindowSize(ImVec2(200.f, 150.f));
+        ImGui::Begin("Panel");
+        ImGui::ImageButton(reinterpret_cast<ImTextureID>(std::intptr_t(1)), ImVec2(24.f, 24.f));
+        ImGui::SliderInt("Frame", &value, 0, 7);
+        ImGui::BeginChild("List", ImVec2(0.f, 40.f), true);
+        for (int line = 0; line < 10; ++line)
+            ImGui::Text("line %d", line);
+        ImGui::EndChild();
+        ImGui::OpenPopup("Note");
+        if (ImGui::BeginPopup("Note"))
+        {
+            ImGui::TextUnformatted("note");
+            ImGui::EndPopup();
+        }
+        ImGui::End();
+        ImGui::Render();
+        EXPECT_GT(ImGui::GetDrawData()->TotalVtxCount, 0);
+    }
+    ImGui::DestroyContext(context);
 }
