@@ -312,6 +312,24 @@ const ProgramCase scCases[] = {
          EXPECT_EQ(style->at("style").at("alpha"), 1.0);
          EXPECT_EQ(style->at("style").at("windowRounding"), 7.0);
      }},
+    {"StyleRadiiUnderAMillionthOfAPixel",
+     [](ProgramRun& run)
+     {
+         // The UI library's arc code divided by zero for these at the first frame.
+         run.writeFile("json/imgui.json",
+                       R"({"style": {"windowRounding": 1e-45, "grabRounding": 1e-7,
+                                     "frameRounding": 64, "framePadding": {"x": 4, "y": 1e-45}}})");
+     },
+     0,
+     [](ProgramRun& run)
+     {
+         const std::optional<json> style = fileJson(run, "json/imgui.json");
+         ASSERT_TRUE(style);
+         EXPECT_EQ(style->at("style").at("windowRounding"), 0.0);
+         EXPECT_EQ(style->at("style").at("grabRounding"), 0.0);
+         EXPECT_EQ(style->at("style").at("frameRounding"), 64.0);
+         EXPECT_EQ(style->at("style").at("framePadding").at("y"), 0.0);
+     }},
     {"StyleNested100000Arrays",
      [](ProgramRun& run) { run.writeFile("json/imgui.json", nestedArrays(100000)); }, 0,
      expectNormalStyle},

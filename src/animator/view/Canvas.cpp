@@ -5,7 +5,6 @@
 #include "animator/view/SheetOverview.hpp"
 
 #include <SFML/Graphics/RenderTarget.hpp>
-#include <SFML/Graphics/Text.hpp>
 #include <SFML/Graphics/Vertex.hpp>
 
 #include <algorithm>
@@ -21,23 +20,9 @@ namespace
 const sf::Color scWindowColor(50, 40, 80, 255);
 const sf::Color scGridColor(0, 0, 0, 96);
 const sf::Color scOutlineColor(0, 0, 0, 200);
-const sf::Color scSelectedColor(255, 200, 0);
 // The pixel grid from this zoom up: below it the lines would hide the art.
 constexpr int scGridZoomLevel = 4;
 const char* const scLabelFont = "fonts/Roboto-Medium.ttf";
-constexpr unsigned int scLabelSize = 14;
-
-// The frame size of the all-poses tiles: the first shown frame's whole size
-// (a pose that cannot be played shows an empty one).
-sf::Vector2i tileCellSize(const std::vector<Canvas::PoseTile>& tiles)
-{
-    for (const Canvas::PoseTile& tile : tiles)
-    {
-        if (tile.frame.source.width > 0 && tile.frame.source.height > 0)
-            return tile.frame.size;
-    }
-    return {};
-}
 
 // Where the whole of `frame` starts when its centre (rounded down) is at the
 // origin.
@@ -77,7 +62,7 @@ void fill(sf::RenderTarget& target, const sf::FloatRect& area, sf::Color color)
 Canvas::Canvas(int zoomLevel, sf::Color background, const ViewOptions& options)
     : mView(), mWantedZoom(std::clamp(zoomLevel, scMinZoomLevel, scWideMaxZoomLevel)),
       mZoomLevel(std::clamp(zoomLevel, scMinZoomLevel, scMaxZoomLevel)), mOptions(options),
-      mPrevious(), mNext(), mPoses(), mPoseLayout(), mLabelFont(),
+      mPrevious(), mNext(), mPoseGrid(), mLabelFont(),
       mBackground(background.r, background.g, background.b, 255), mSheet(), mFrame()
 {
     mOptions.onionOpacity = std::clamp(mOptions.onionOpacity, ViewOptions::scMinOnionOpacity,
@@ -85,6 +70,7 @@ Canvas::Canvas(int zoomLevel, sf::Color background, const ViewOptions& options)
     mView.setCenter(0.f, 0.f);
     mView.setSize(static_cast<float>(scWidth) / static_cast<float>(mZoomLevel),
                   static_cast<float>(scHeight) / static_cast<float>(mZoomLevel));
+    layoutPoses();
 }
 
 bool Canvas::contains(int x, int y) const
@@ -195,33 +181,32 @@ void Canvas::showOnion(const FrameRect& previous, const FrameRect& next)
 
 void Canvas::showPoses(std::vector<PoseTile> tiles, int selected)
 {
-    if (tiles == mPoses && selected == mSelectedPose)
+    if (!mPoseGrid.show(std::move(tiles), selected))
         return;
     touch();
-    const bool sameCells =
-        tiles.size() == mPoses.size() && tileCellSize(tiles) == tileCellSize(mPoses);
-    mPoses = std::move(tiles);
-    mSelectedPose = selected;
-    // The labels' font is read once, when a label is first wanted.
-    if (!mPoses.empty() && !mLabelFontTried)
-    {
-        mLabelFontTried = true;
-        mLabelFont.loadFromFile(scLabelFont);
-    }
-    if (!sameCells)
-        layoutPoses();
+    if (!mPoseGrid.empty())
+        loadLabelFont();
 }
 
 void Canvas::layoutPoses()
 {
-    mPoseLayout = layoutPoseTiles(mPoses.size(), tileCellSize(mPoses), mSize, mZoomLevel);
+    mPoseGrid.layOut(mSize, mZoomLevel);
+}
+
+void Canvas::loadLabelFont()
+{
+    // The labels' font is read once, when a label is first wanted.
+    if (mLabelFontTried)
+        return;
+    mLabelFontTried = true;
+    mLabelFont.loadFromFile(scLabelFont);
 }
 
 int Canvas::poseAt(int x, int y) const
 {
     if (!mOptions.allPoses || !contains(x, y))
         return -1;
-    return tileAt(mPoseLayout, {x, y});
+    return mPoseGrid.tileAt({x, y});
 }
 
 void Canvas::setBackground(sf::Color background)
@@ -286,12 +271,9 @@ void Canvas::showMarks(ShownMarks marks)
         return;
     touch();
     mMarks = std::move(marks);
-    // The boxes' names use the labels' font, read once.
-    if (!mMarks.boxes.empty() && !mLabelFontTried)
-    {
-        mLabelFontTried = true;
-        mLabelFont.loadFromFile(scLabelFont);
-    }
+    // The boxes' names use the labels' font.
+    if (!mMarks.boxes.empty())
+        loadLabelFont();
 }
 
 sf::Vector2f Canvas::getCellOrigin() const
@@ -338,7 +320,10 @@ void Canvas::draw(sf::RenderTarget& target, sf::RenderStates states) const
         sf::View canvas(sf::FloatRect(0.f, 0.f, width, height));
         canvas.setViewport(viewport);
         target.setView(canvas);
-        drawPoses(target, states);
+        if (mOptions.checkerboard)
+            drawCheckerboard(target, {0.f, 0.f, width, height}, {0.f, 0.f});
+        mPoseGrid.draw(target, states, mSheet, mLabelFont, mOptions.flipHorizontal,
+                       mOptions.flipVertical);
         return;
     }
     sf::View canvas = mView;
@@ -425,38 +410,6 @@ void Canvas::drawCell(sf::RenderTarget& target, sf::RenderStates states) const
         if (mZoomLevel >= scGridZoomLevel)
             drawPixelGrid(target, area, pixelSize, scGridColor);
         drawOutline(target, area, pixelSize, scOutlineColor);
-    }
-}
-
-void Canvas::drawPoses(sf::RenderTarget& target, sf::RenderStates states) const
-{
-    if (mOptions.checkerboard)
-        drawCheckerboard(target,
-                         {0.f, 0.f, static_cast<float>(mSize.x), static_cast<float>(mSize.y)},
-                         {0.f, 0.f});
-    const float zoom =
-        static_cast<float>(mPoseLayout.zoom) / static_cast<float>(std::max(mPoseLayout.shrink, 1));
-    for (std::size_t i = 0; i < mPoses.size() && i < mPoseLayout.cells.size(); ++i)
-    {
-        const sf::IntRect& tile = mPoseLayout.cells[i];
-        const sf::FloatRect box(tile);
-        FramePlacement placement;
-        placement.topLeft = {box.left, box.top};
-        placement.scale = zoom;
-        placement.flipHorizontal = mOptions.flipHorizontal;
-        placement.flipVertical = mOptions.flipVertical;
-        drawSheetFrame(target, states, mSheet, mPoses[i].frame, placement);
-        if (static_cast<int>(i) == mSelectedPose)
-            drawFrame(target, box, 2.f, scSelectedColor);
-
-        sf::Text label(mPoses[i].name, mLabelFont, scLabelSize);
-        label.setFillColor(sf::Color::White);
-        label.setOutlineColor(sf::Color::Black);
-        label.setOutlineThickness(1.f);
-        const sf::FloatRect bounds = label.getLocalBounds();
-        label.setPosition(std::round(box.left + (box.width - bounds.width) * 0.5f - bounds.left),
-                          box.top + box.height + 3.f);
-        target.draw(label, states);
     }
 }
 

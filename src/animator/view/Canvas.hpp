@@ -3,6 +3,7 @@
 #include "animator/model/StyleFrames.hpp"
 #include "animator/view/CanvasMapping.hpp"
 #include "animator/view/FrameMarks.hpp"
+#include "animator/view/PoseGrid.hpp"
 #include "animator/view/SheetTexture.hpp"
 #include "animator/view/ViewGeometry.hpp"
 #include "animator/view/ViewOptions.hpp"
@@ -36,15 +37,7 @@ class Canvas : public sf::Drawable
 {
 public:
     /// One pose in the all-poses view: its name and the frame it shows.
-    struct PoseTile
-    {
-        std::string name;
-        FrameRect frame;
-        bool operator==(const PoseTile& other) const
-        {
-            return name == other.name && frame == other.frame;
-        }
-    };
+    using PoseTile = PoseGrid::Tile;
 
     static constexpr int scMinZoomLevel = scBaseMinZoomLevel;
     /// The top of the range for cells that are not small; small cells widen
@@ -126,7 +119,7 @@ public:
     void showPoses(std::vector<PoseTile> tiles, int selected);
 
     /// Where the all-poses view puts its tiles, at the current zoom.
-    const PoseTiles& getPoseLayout() const { return mPoseLayout; }
+    const PoseTiles& getPoseLayout() const { return mPoseGrid.getLayout(); }
 
     /// The all-poses tile under the canvas pixel (x, y), or -1 (also when the
     /// view is off).
@@ -167,8 +160,8 @@ private:
     void useZoom(int zoomLevel);
     void placeView();
     void layoutPoses();
+    void loadLabelFont();
     void drawCell(sf::RenderTarget& target, sf::RenderStates states) const;
-    void drawPoses(sf::RenderTarget& target, sf::RenderStates states) const;
     void drawMarks(sf::RenderTarget& target, const sf::FloatRect& viewport) const;
     sf::Vector2f shownTopLeft() const;
 
@@ -182,9 +175,7 @@ private:
     ViewOptions mOptions;
     FrameRect mPrevious;
     FrameRect mNext;
-    std::vector<PoseTile> mPoses;
-    int mSelectedPose = -1;
-    PoseTiles mPoseLayout;
+    PoseGrid mPoseGrid;
     sf::Font mLabelFont;
     bool mLabelFontTried = false;
     sf::Color mBackground;
