@@ -28,7 +28,7 @@ struct LogoSound
 namespace
 {
 
-const bool scRegistered = []
+const bool scInitStateRegistered = []
 {
     StateStack::registerState<InitState>("InitState");
     return true;

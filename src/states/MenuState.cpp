@@ -22,7 +22,7 @@ namespace
 
 const char* const scLayoutsPath = "data/layouts.json";
 
-const bool scRegistered = []
+const bool scMenuStateRegistered = []
 {
     StateStack::registerState<MenuState>("MenuState");
     return true;

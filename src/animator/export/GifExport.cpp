@@ -1,6 +1,7 @@
 #include "animator/export/GifExport.hpp"
 
 #include "animator/export/GifPalette.hpp"
+#include "animator/model/PoseClock.hpp"
 #include "framework/AtomicFile.hpp"
 
 #include <gif_lib.h>
@@ -19,8 +20,6 @@ namespace
 
 // The largest side a GIF can describe.
 constexpr unsigned int scMaxGifSide = 65535;
-// A negative speed steps the frame clock at every update: 60 a second.
-constexpr int scUpdatesPerSecond = 60;
 
 sf::Uint8 blend(sf::Uint8 over, sf::Uint8 under, sf::Uint8 alpha)
 {

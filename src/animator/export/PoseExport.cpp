@@ -23,8 +23,6 @@ namespace
 
 // The frames an export may hold in memory at once.
 constexpr double scMaxExportBytes = 1024.0 * 1024.0 * 1024.0;
-// A negative Frame Speed steps at every update of the program: 60 a second.
-constexpr int scUpdatesPerSecond = 60;
 // A strip's durations when the pose stands still: the default Frame Speed's.
 constexpr int scStillFrameSpeed = 6;
 

@@ -8,11 +8,6 @@ namespace quelvo
 namespace
 {
 
-bool isPingPong(Direction direction)
-{
-    return direction == Direction::PingPong || direction == Direction::PingPongReverse;
-}
-
 std::size_t cycleOf(const PlayedPose& pose)
 {
     return cycleLength(pose.direction, pose.cells.size());

@@ -56,6 +56,10 @@ Neighbours neighboursAt(const PlayedPose& pose, std::size_t position);
 /// stops. 0 without entries.
 std::size_t movedBy(const PlayedPose& pose, std::size_t position, std::int64_t delta);
 
+/// The program's update steps a second: a negative Frame Speed moves the
+/// clock at every one of them, and exports time such a pose by it.
+constexpr int scUpdatesPerSecond = 60;
+
 /// One update step of `seconds` of a pose with entries. Without durations
 /// the clock moves at most one position per step, once 1 / frameSpeed
 /// seconds have gathered (speed 0 stands still; a negative speed moves every

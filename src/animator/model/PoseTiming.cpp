@@ -19,11 +19,6 @@ const std::pair<const char*, Direction> scDirections[] = {
     {"pingpong_reverse", Direction::PingPongReverse},
 };
 
-bool isPingPong(Direction direction)
-{
-    return direction == Direction::PingPong || direction == Direction::PingPongReverse;
-}
-
 bool isReversed(Direction direction)
 {
     return direction == Direction::Reverse || direction == Direction::PingPongReverse;
@@ -91,6 +86,11 @@ std::string memberProblem(const nlohmann::json& pose, const char* key)
 }
 
 } // namespace
+
+bool isPingPong(Direction direction)
+{
+    return direction == Direction::PingPong || direction == Direction::PingPongReverse;
+}
 
 Direction directionOf(const nlohmann::json& pose)
 {

@@ -35,6 +35,9 @@ const char* directionName(Direction direction);
 /// 2 * count - 2 for a ping-pong of two frames or more.
 std::size_t cycleLength(Direction direction, std::size_t count);
 
+/// Whether `direction` goes there and back (either ping-pong).
+bool isPingPong(Direction direction);
+
 /// The entry of "frames" shown at `position` (counted from the start of play)
 /// of `count` frames walked in `direction`. `count` must be at least 1.
 std::size_t entryAt(Direction direction, std::size_t count, std::size_t position);
