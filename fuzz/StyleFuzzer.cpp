@@ -28,9 +28,10 @@
 using nlohmann::json;
 using quelvo::JsonFileWrapper;
 using namespace quelvo::fuzz;
-
-extern "C" std::size_t LLVMFuzzerMutate(std::uint8_t* data, std::size_t size, std::size_t maxSize);
 namespace imguiStyleFile = quelvo::imguiStyleFile;
+
+// libFuzzer's own mutations, for the custom mutator to fall back on.
+extern "C" std::size_t LLVMFuzzerMutate(std::uint8_t* data, std::size_t size, std::size_t maxSize);
 
 namespace
 {

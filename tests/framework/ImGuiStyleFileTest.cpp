@@ -1,4 +1,5 @@
 #include "framework/ImGuiStyleFile.hpp"
+#include "support/HeadlessUi.hpp"
 #include "support/TestSupport.hpp"
 
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@
 
 using nlohmann::json;
 using quelvo::JsonFileWrapper;
+using quelvo::test::HeadlessUi;
 using quelvo::test::TempDir;
 using quelvo::test::WarningCapture;
 namespace styleFile = quelvo::imguiStyleFile;
@@ -340,22 +342,11 @@ TEST_F(ImGuiStyleFileTest, StyleWithTheSmallestRadiiDraws)
     ImGuiStyle style = builtInStyle();
     styleFile::read(config, style);
 
-    ImGuiContext* const context = ImGui::CreateContext();
-    ImGuiIO& io = ImGui::GetIO();
-    io.IniFilename = nullptr;
-    io.DisplaySize = ImVec2(400.f, 300.f);
-    io.DeltaTime = 1.f / 60.f;
-    unsigned char* pixels = nullptr;
-    int width = 0;
-    int height = 0;
-    io.Fonts->GetTexDataAsRGBA32(&pixels, &width, &height);
+    HeadlessUi ui;
     ImGui::GetStyle() = style;
     int value = 3;
-    for (int frame = 0; frame < 3; ++frame)
+    const auto panel = [&value]
     {
-        ImGui::NewFrame();
-        ImGui::SetNextWindowSize(ImVec2(200.f, 150.f));
-        ImGui::Begin("Panel");
         ImGui::ImageButton(reinterpret_cast<ImTextureID>(std::intptr_t(1)), ImVec2(24.f, 24.f));
         ImGui::SliderInt("Frame", &value, 0, 7);
         ImGui::BeginChild("List", ImVec2(0.f, 40.f), true);
@@ -368,9 +359,7 @@ TEST_F(ImGuiStyleFileTest, StyleWithTheSmallestRadiiDraws)
             ImGui::TextUnformatted("note");
             ImGui::EndPopup();
         }
-        ImGui::End();
-        ImGui::Render();
-        EXPECT_GT(ImGui::GetDrawData()->TotalVtxCount, 0);
-    }
-    ImGui::DestroyContext(context);
+    };
+    for (int frame = 0; frame < 3; ++frame)
+        EXPECT_GT(ui.frame(panel)->TotalVtxCount, 0);
 }
