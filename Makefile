@@ -33,8 +33,8 @@ uninstall:
 	  -DDESTDIR="$(DESTDIR)" -P cmake/Uninstall.cmake
 
 # The suite runs on trees of its own built with the checkers (build-asan/,
-# build-tsan/; see tools/run-tests.sh). Window tests need an X display; on a
-# machine without a screen the suite runs under a virtual one.
+# build-tsan/; see tools/run-tests.sh). Each test that opens a window or starts
+# the program does so on a virtual X display of its own, screen or not.
 test: setup
 	@bash tools/run-tests.sh $(JOBS)
 
@@ -48,35 +48,24 @@ fuzz: configure
 	  ctest -L '^fuzz$$' -j $(JOBS) --output-on-failure) || status=1; \
 	bash fuzz/report.sh $(BUILD_DIR); exit $$status
 
-# The benchmark table goes to standard output, progress to standard error.
+# The benchmark table goes to standard output, progress to standard error. It
+# runs on a virtual display of its own, started as the suite starts its own.
 bench: build
-	@if [ -z "$${DISPLAY:-}" ]; then \
-	  xvfb-run -a -s "-screen 0 1280x720x24" $(BUILD_DIR)/bench/murvane_bench; \
-	else \
-	  $(BUILD_DIR)/bench/murvane_bench; \
-	fi
+	@bash tools/check-test-tools.sh
+	@$(BUILD_DIR)/bench/murvane_bench
 
 # Sustained use of the real program for SOAK_SECONDS, its memory and open
 # descriptors sampled throughout; the suite runs a short version of it.
 SOAK_SECONDS ?= 300
 .PHONY: soak
 soak: build
-	@export SOAK_SECONDS=$(SOAK_SECONDS); \
-	if [ -z "$${DISPLAY:-}" ]; then \
-	  xvfb-run -a -s "-screen 0 1280x720x24" $(BUILD_DIR)/tests/murvane_soak_tests; \
-	else \
-	  $(BUILD_DIR)/tests/murvane_soak_tests; \
-	fi
+	@SOAK_SECONDS=$(SOAK_SECONDS) $(BUILD_DIR)/tests/murvane_soak_tests
 
 # The README's picture: the first start as a new user sees it.
 .PHONY: screenshot
 screenshot: build
-	@cd $(BUILD_DIR) && export MURVANE_SCREENSHOT_OUT="$(CURDIR)/docs/screenshot.png" && \
-	if [ -z "$${DISPLAY:-}" ]; then \
-	  xvfb-run -a -s "-screen 0 1280x720x24" ctest -R '^ProgramScreenshot\.' --no-tests=error --output-on-failure; \
-	else \
-	  ctest -R '^ProgramScreenshot\.' --no-tests=error --output-on-failure; \
-	fi
+	@cd $(BUILD_DIR) && MURVANE_SCREENSHOT_OUT="$(CURDIR)/docs/screenshot.png" \
+	  ctest -R '^ProgramScreenshot\.' --no-tests=error --output-on-failure
 
 format:
 	@clang-format -i $$(git ls-files '*.cpp' '*.hpp')

@@ -1,12 +1,13 @@
 // The benchmark: each case of the tool measured beside its floor in the same run, many times,
-// and one table of medians and ratios on standard output. Needs an X display (`make bench`
-// starts a virtual one when DISPLAY is unset). The cases that run inside a program of their own
+// and one table of medians and ratios on standard output. It runs on a virtual X display of its
+// own, as each test of the suite does, whatever display the machine has. The cases that run inside a program of their own
 // run as children of this one ("--child ..."), so every window, UI context and setting starts
 // fresh.
 
 #include "BenchSupport.hpp"
 #include "InProcessCases.hpp"
 #include "PacingCase.hpp"
+#include "support/PrivateDisplay.hpp"
 
 #include <SFML/Graphics/Image.hpp>
 
@@ -326,11 +327,8 @@ void printTable(const std::vector<Row>& rows, const Repetitions& reps, const std
 
 int runAll(const Repetitions& reps)
 {
-    if (std::getenv("DISPLAY") == nullptr)
-    {
-        std::cerr << "bench: needs an X display; `make bench` starts a virtual one" << std::endl;
-        return 1;
-    }
+    // Children inherit it through DISPLAY.
+    test::usePrivateDisplay();
     const std::string load = loadAverage();
     progress("preparing a copy of the run-time tree");
     TempTree tree(MURVANE_ASSETS);

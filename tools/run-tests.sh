@@ -5,6 +5,8 @@
 # the UI library's contract checks (build-asan/), where any memory error,
 # undefined behaviour, leak or broken contract of the program's own code
 # fails it, also in the program the tests start. In order:
+#   0. a check that every program outside the project that the tests call
+#      starts;
 #   1. the sanitizer tree with the fuzz targets (fuzz/, built with clang when
 #      it can build them), and a short run of each fuzz target;
 #   2. the sanitizer self-tests: the system libraries' one-time allocations
@@ -20,15 +22,12 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 jobs=${1:-2}
 asan_dir=${ASAN_BUILD_DIR:-$root/build-asan}
 
-# -noreset: by default the X server resets when its last client leaves, and
-# a test that connects during the reset fails to open the display (about one
-# start in ten when tests connect one after another).
+# Every test that opens a window or starts the program does so on a virtual X
+# display of its own (tests/support/PrivateDisplay.hpp), so no test sees
+# another's windows, pointer or focus; the machine's own display, if any, is
+# never touched.
 run_ctest() {
-  if [ -z "${DISPLAY:-}" ]; then
-    xvfb-run -a -s "-screen 0 1280x720x24 -noreset" ctest "$@"
-  else
-    ctest "$@"
-  fi
+  env -u DISPLAY -u WAYLAND_DISPLAY ctest "$@"
 }
 
 # The suite runs in two calls: every test once, then the tests of the built
@@ -63,6 +62,9 @@ stage_done() {
   echo "=== $1 took $((SECONDS - stage_start)) s"
   stage_start=$SECONDS
 }
+
+# --- 0. the programs the tests call ------------------------------------------
+bash "$root/tools/check-test-tools.sh" || exit 1
 
 # --- 1. the sanitizer tree and the fuzz targets ------------------------------
 echo "=== Building the sanitizer tree in $asan_dir"

@@ -20,8 +20,9 @@ packages=(
   # tests of the real program: virtual display, input, archives
   xvfb xauth xdotool zip p7zip-full
   # a private session bus for the desktop portal's tests; a small window
-  # manager that maximises and restores windows as desktops do
-  dbus-daemon evilwm
+  # manager that maximises and restores windows as desktops do, and the X core
+  # font it cannot start without; the file chooser the portal falls back to
+  dbus-daemon evilwm xfonts-base zenity
   # sanitizer and fuzzing runtimes
   clang libclang-rt-14-dev
 )

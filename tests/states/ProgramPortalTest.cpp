@@ -124,9 +124,9 @@ protected:
     void SetUp() override
     {
         const std::optional<std::string> daemon = findProgram("dbus-daemon");
-        if (!daemon)
-            GTEST_SKIP() << "dbus-daemon is not installed (Debian's dbus-daemon package): the "
-                            "desktop portal's chooser cannot be tested without a session bus";
+        ASSERT_TRUE(daemon) << "dbus-daemon is not installed (Debian's dbus-daemon package, "
+                               "which tools/setup.sh installs): the desktop portal's chooser "
+                               "cannot be tested without a session bus";
         mFiles.write("bus.conf", scBusConfig);
         mBus = std::make_unique<Helper>(
             std::vector<std::string>{*daemon, "--config-file=" + mFiles.file("bus.conf"),
@@ -326,8 +326,8 @@ std::string run(const std::string& command)
 TEST(ProgramZenity, CtrlOShowsZenityWhoseTypedPathOpens)
 {
     const std::optional<std::string> zenity = findProgram("zenity");
-    if (!zenity)
-        GTEST_SKIP() << "zenity is not installed: its dialog cannot be driven";
+    ASSERT_TRUE(zenity) << "zenity is not installed (tools/setup.sh installs it): its dialog "
+                           "cannot be driven";
     // No session bus and no desktop named: zenity is the chooser asked.
     ProgramOptions options;
     options.environment["DBUS_SESSION_BUS_ADDRESS"] = "unix:path=/nonexistent/bus";

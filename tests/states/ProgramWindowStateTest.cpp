@@ -169,9 +169,9 @@ TEST(ProgramWindowState, AStoredMaximisedWindowAsksToBeMaximisedAndStaysSoStored
 TEST(ProgramWindowState, UnderAWindowManagerItFillsTheScreenAndRestoresToItsSize)
 {
     const char* const manager = "/usr/bin/evilwm";
-    if (access(manager, X_OK) != 0)
-        GTEST_SKIP() << "evilwm (a small window manager with the desktop's window states) is not "
-                        "installed";
+    ASSERT_EQ(access(manager, X_OK), 0)
+        << "evilwm (a small window manager with the desktop's window states, which "
+           "tools/setup.sh installs) is not installed";
     // The window manager runs before the program shows its window, as on a desktop: the run's
     // display comes with start(), so the program is started through a script that waits for the
     // test's word.
@@ -195,7 +195,7 @@ TEST(ProgramWindowState, UnderAWindowManagerItFillsTheScreenAndRestoresToItsSize
         if (entry.rfind("DISPLAY=", 0) != 0)
             environment.push_back(entry);
     environment.push_back("DISPLAY=" + run.displayName());
-    // Its title font, from the scalable ones every X server has.
+    // Its title font: a core font of Debian's xfonts-base (an X server has none of its own).
     const pid_t wm =
         spawnProcess({manager, "-fn", "-*-*-medium-r-normal--12-*-*-*-*-*-iso8859-1"}, environment,
                      logs.path(), logs.file("wm.out"), logs.file("wm.err"));
