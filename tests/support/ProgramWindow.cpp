@@ -13,6 +13,9 @@ namespace
 {
 
 const Milliseconds scSettleTimeout(10000);
+// How long a redraw's second frame is waited for after its first: frames drawn back to back
+// may be reported as one (VirtualDisplay::waitForFrames).
+const Milliseconds scSecondFrameWithin(300);
 // A fixed step of the program (1/60 s, rounded up), and a margin for the first one.
 const Milliseconds scStepTime(17);
 const Milliseconds scStepMargin(23);
@@ -204,7 +207,7 @@ bool ProgramRun::redraws(Milliseconds timeout) const
     const sf::Vector2u size = windowSize();
     return mDisplay->waitForFrames(
         2, timeout, [this] { return alive(); },
-        [this, window, size] { mDisplay->expose(window, size); });
+        [this, window, size] { mDisplay->expose(window, size); }, scSecondFrameWithin);
 }
 
 bool ProgramRun::waitForFramesAfter(const std::function<void()>& cause, int count,

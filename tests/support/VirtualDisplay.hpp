@@ -291,9 +291,13 @@ public:
 
     /// Waits for `count` drawings into the watched window that the server made after this call
     /// (after `cause`, when given, which runs once the drawings so far are counted out); gives up
-    /// early when `alive` turns false.
+    /// early when `alive` turns false. With `restWithin`, the drawings after the first are only
+    /// waited for that long after it, and the wait succeeds without them: the server reports
+    /// drawing into a window that it has reported and not yet been told was seen as no new
+    /// drawing, so two frames drawn back to back can be reported as one.
     bool waitForFrames(int count, Milliseconds timeout, const std::function<bool()>& alive,
-                       const std::function<void()>& cause = {})
+                       const std::function<void()>& cause = {},
+                       std::optional<Milliseconds> restWithin = std::nullopt)
     {
         if (!countsFrames())
         {
@@ -307,16 +311,19 @@ public:
         if (cause)
             cause();
         int seen = 0;
-        const auto deadline = SteadyClock::now() + timeout;
+        auto deadline = SteadyClock::now() + timeout;
         while (seen < count)
         {
             const auto left =
                 std::chrono::duration_cast<Milliseconds>(deadline - SteadyClock::now()).count();
             if (left <= 0 || !alive())
-                return false;
+                return seen > 0 && restWithin.has_value();
             pollfd poller{ConnectionNumber(mDisplay), POLLIN, 0};
             poll(&poller, 1, static_cast<int>(std::min<long long>(left, 50)));
+            const int before = seen;
             seen += drainDamage();
+            if (before == 0 && seen > 0 && restWithin)
+                deadline = std::min(deadline, SteadyClock::now() + *restWithin);
         }
         return true;
     }
