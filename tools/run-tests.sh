@@ -35,10 +35,14 @@ run_ctest() {
 # machine with everything else, and an X connection can be refused now and
 # then; one that fails twice fails the suite. Nothing else is retried: a unit
 # or window test that fails once has failed.
+#
+# A program test spends most of its time waiting for the program's frames, on
+# a display of its own: they run two to a core, which keeps both cores busy.
 suite() {
   local failed=0
   run_ctest --output-on-failure -j "$jobs" -LE '^(fuzz|program)$' "$@" || failed=1
-  run_ctest --output-on-failure -j "$jobs" -L '^program$' --repeat until-pass:2 "$@" || failed=1
+  run_ctest --output-on-failure -j "$((jobs * 2))" -L '^program$' --repeat until-pass:2 "$@" ||
+    failed=1
   return $failed
 }
 

@@ -3,6 +3,9 @@
 #include "support/TestSupport.hpp"
 
 #include <gtest/gtest.h>
+
+#include <cstdint>
+#include <limits>
 #include <imgui.h>
 #include <nlohmann/json.hpp>
 
@@ -162,6 +165,15 @@ TEST_F(ImGuiStyleFileTest, WrongKindThrowsTheLibrarysTypeError)
         ImGuiStyle style = builtInStyle();
         EXPECT_THROW(styleFile::read(config, style), json::type_error);
     }
+    // Lists and objects where the other is meant: the library's own errors, which end the
+    // program with its report as a type error does.
+    for (const char* content : {R"({"style": {"colors": "red"}})", R"({"io": 1, "style": [1, 2]})"})
+    {
+        SCOPED_TRACE(content);
+        JsonFileWrapper& config = document(json::parse(content));
+        ImGuiStyle style = builtInStyle();
+        EXPECT_THROW(styleFile::read(config, style), json::exception);
+    }
 }
 
 TEST_F(ImGuiStyleFileTest, ValueOutsideItsRangeIsReplacedStoredAndReported)
@@ -188,6 +200,16 @@ TEST_F(ImGuiStyleFileTest, ValueOutsideItsRangeIsReplacedStoredAndReported)
          16.f},
         {"/style/windowPadding/y", -1e30, [](ImGuiStyle& s) -> float& { return s.WindowPadding.y; },
          8.f},
+        // The ends of what a file can hold: beyond the float type, and integers at their edges.
+        {"/style/alpha", 1e300, [](ImGuiStyle& s) -> float& { return s.Alpha; }, 1.f},
+        {"/style/windowPadding/y", 1.7976931348623157e308,
+         [](ImGuiStyle& s) -> float& { return s.WindowPadding.y; }, 8.f},
+        {"/style/alpha", std::numeric_limits<std::int64_t>::min(),
+         [](ImGuiStyle& s) -> float& { return s.Alpha; }, 1.f},
+        {"/style/windowRounding", std::numeric_limits<std::int64_t>::max(),
+         [](ImGuiStyle& s) -> float& { return s.WindowRounding; }, 7.f},
+        {"/style/scrollbarSize", std::numeric_limits<std::uint64_t>::max(),
+         [](ImGuiStyle& s) -> float& { return s.ScrollbarSize; }, 16.f},
     };
     for (const Case& c : cases)
     {
@@ -282,6 +304,10 @@ TEST_F(ImGuiStyleFileTest, ReadBoundedKeepsNumbersInsideAndReplacesOthers)
         {R"({"size": 20.9})", 20, "20", false},  // truncated, stored as an integer
         {R"({"size": 0})", 12, "12", true},
         {R"({"size": 1000000})", 12, "12", true},
+        {R"({"size": 1e308})", 12, "12", true},
+        {R"({"size": -1e308})", 12, "12", true},
+        {R"({"size": 18446744073709551615})", 12, "12", true},
+        {R"({"size": -9223372036854775808})", 12, "12", true},
     };
     for (const Case& c : cases)
     {

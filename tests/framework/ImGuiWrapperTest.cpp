@@ -10,7 +10,10 @@
 #include <imgui.h>
 #include <nlohmann/json.hpp>
 
+#include <cstdint>
 #include <filesystem>
+
+#include <sys/stat.h>
 
 using nlohmann::json;
 using quelvo::Context;
@@ -232,7 +235,7 @@ TEST_F(ImGuiWrapperTest, EveryStyleRangeDrawsAtItsLimits)
 TEST_F(ImGuiWrapperTest, UnusableFontFallsBackToTheBuiltInFont)
 {
     dir.write("fonts/broken.ttf", std::string(4096, 'x'));
-    for (const char* font : {"fonts/missing.ttf", "fonts/broken.ttf", "fonts"})
+    for (const char* font : {"fonts/missing.ttf", "fonts/broken.ttf", "fonts", "/dev/zero"})
     {
         SCOPED_TRACE(font);
         writeStyleFile(json{{"io", {{"font", font}}}});
@@ -260,4 +263,85 @@ TEST_F(ImGuiWrapperTest, AttachingAgainSavesTheFirstBeforeTheSecondReads)
     EXPECT_EQ(ImGui::GetStyle().Alpha, 0.5f);
     context->postUpdate(scStep);
     runFrames(*context, 2);
+}
+
+// The window layout file is the UI library's, and the library trusts it: hostile ones leave the
+// panel drawing, and what is not a file stays as it is.
+TEST_F(ImGuiWrapperTest, HostileWindowLayoutFilesLeaveThePanelDrawing)
+{
+    const std::string collapsed = "[Window][Murvane]\nPos=970,10\nSize=300,700\nCollapsed=1\n";
+    std::string garbage;
+    std::uint32_t state = 12345;
+    for (int i = 0; i < 65536; ++i)
+    {
+        state = state * 1103515245u + 12345u;
+        garbage.push_back(static_cast<char>(state >> 24));
+        if (i % 4096 == 0)
+            garbage += "\n" + collapsed + "[Window][";
+    }
+    std::string manyWindows = "[Window][" + std::string(100000, 'M') + "]\nPos=1,1\n";
+    for (int i = 0; i < 20000; ++i)
+        manyWindows += "[Window][w" + std::to_string(i) + "]\nPos=1,1\nSize=9,9\n";
+    manyWindows += collapsed;
+    enum class Kind
+    {
+        File,
+        Fifo,
+        Folder
+    };
+    struct Case
+    {
+        const char* name;
+        Kind kind;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"collapsed", Kind::File, collapsed},
+        {"huge numbers", Kind::File,
+         "[Window][Murvane]\nPos=-99999999,99999999\nSize=99999999,-99999999\nCollapsed=1\n"
+         "[Window][Debug##Default]\nPos=1e308,nan\nSize=,\nCollapsed=-2147483648\n"},
+        {"garbage", Kind::File, garbage},
+        {"long names and many windows", Kind::File, manyWindows},
+        // The library sizes a table's saved columns by the count in the section's name.
+        {"a table of a huge column count", Kind::File,
+         "[Table][0x00000001,100000000]\nColumn 0 Width=5\n" + collapsed},
+        {"a table of a negative column count", Kind::File,
+         "[Table][0x00000001,-5]\nColumn 0 Width=5\n"},
+        {"a table of too many columns", Kind::File,
+         "[Table][0xDEADBEEF,200]\nColumn 150 Width=1\n[Table][0x2,2147483647]\n"},
+        {"a named pipe", Kind::Fifo, ""},
+        {"a folder", Kind::Folder, ""},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(dir.file("data/imgui.ini"));
+        if (c.kind == Kind::File)
+            dir.write("data/imgui.ini", c.text);
+        else if (c.kind == Kind::Fifo)
+            ASSERT_EQ(::mkfifo(dir.file("data/imgui.ini").c_str(), 0644), 0);
+        else
+            std::filesystem::create_directories(dir.file("data/imgui.ini"));
+        const WarningCapture warnings;
+        {
+            auto context = openContext();
+            context->attach<ImGuiWrapper>(context->window);
+            context->postUpdate(scStep);
+            runFrames(*context);
+        }
+        EXPECT_NO_THROW(styleFile());
+        const auto type = std::filesystem::status(dir.file("data/imgui.ini")).type();
+        if (c.kind == Kind::Fifo)
+        {
+            EXPECT_EQ(type, std::filesystem::file_type::fifo);
+        }
+        else if (c.kind == Kind::Folder)
+        {
+            EXPECT_EQ(type, std::filesystem::file_type::directory);
+        }
+        else
+        {
+            EXPECT_EQ(type, std::filesystem::file_type::regular) << "the layout is saved";
+        }
+    }
 }

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <functional>
@@ -193,6 +195,27 @@ TEST(JsonFileWrapper, WritesOnlyWhenDestroyed)
         EXPECT_EQ(dir.read("doc.json"), R"({"a": 1})");
     }
     EXPECT_EQ(dir.read("doc.json"), "{\n  \"a\": 2\n}\n");
+}
+
+// Members the program does not know are the user's: a settings file of 8 MB keeps them whole
+// through a read and a write, in bounded memory (the document, its text and the written text).
+TEST(JsonFileWrapper, LargeFileKeepsItsMembersWhole)
+{
+    TempDir dir;
+    const std::string notes(8u << 20, 'x');
+    dir.write("doc.json", json{{"skipLogos", true}, {"notes", notes}}.dump());
+    {
+        JsonFileWrapper wrapper(dir.file("doc.json"));
+        EXPECT_TRUE(wrapper.get<bool>("/skipLogos", false));
+        wrapper.set<int>("/zoomLevel", 3);
+    }
+    const json written = json::parse(dir.read("doc.json"));
+    EXPECT_EQ(written["notes"].get<std::string>().size(), notes.size());
+    EXPECT_EQ(written["notes"], notes);
+    EXPECT_EQ(written["zoomLevel"], 3);
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    EXPECT_LT(usage.ru_maxrss, 1024L * 1024L) << "peak kB";
 }
 
 TEST(JsonFileWrapper, UnwritableFileIsReportedNotThrown)

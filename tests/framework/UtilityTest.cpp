@@ -73,6 +73,10 @@ TEST(ReadJson, NestingLimitCountsOnlyBrackets)
     EXPECT_EQ(readJson(dir.file("strings.json"))["a"].get<std::string>().size(), 2000u);
     dir.write("deep.json", nested(quelvo::scMaxJsonDepth));
     EXPECT_TRUE(readJson(dir.file("deep.json")).is_array());
+    // A document at the bound is written back as it was read, and reads again.
+    const json deep = readJson(dir.file("deep.json"));
+    writeJson(dir.file("again.json"), deep);
+    EXPECT_EQ(readJson(dir.file("again.json")), deep);
 }
 
 TEST(ReadJson, UnreadableFileRaisesTheReadError)
@@ -103,11 +107,25 @@ TEST(ReadJson, RefusesNestingTheParserCannotSurvive)
 {
     // 100,000 levels crash the library's parser outright; 10,000 would be
     // written back as hundreds of megabytes of indentation.
-    for (int depth : {quelvo::scMaxJsonDepth + 1, 10000, 100000})
+    const auto objects = [](int depth)
     {
-        SCOPED_TRACE(depth);
+        std::string text;
+        for (int i = 0; i < depth; ++i)
+            text += "{\"a\":";
+        return text + "0" + std::string(depth, '}');
+    };
+    const std::pair<std::string, std::string> cases[] = {
+        {"arrays just past the bound", nested(quelvo::scMaxJsonDepth + 1)},
+        {"10,000 arrays", nested(10000)},
+        {"100,000 arrays", nested(100000)},
+        {"10,000 objects", objects(10000)},
+        {"100,000 arrays never closed", "{\"a\":" + std::string(100000, '[')},
+    };
+    for (const auto& [name, text] : cases)
+    {
+        SCOPED_TRACE(name);
         TempDir dir;
-        dir.write("deep.json", nested(depth));
+        dir.write("deep.json", text);
         try
         {
             readJson(dir.file("deep.json"));

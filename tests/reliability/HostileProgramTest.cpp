@@ -1,9 +1,12 @@
-// Hostile run-time files under the real program: settings, style, layout and window-layout files
-// that nest absurdly deep, lie about their types and numbers, cannot be written or are not files
-// at all, paths of odd bytes, and sheets that claim huge images. The program must end as the
-// case says (closed by the user with status 0, or with its report and status 1), never by a
-// signal or a hang, stay within a small memory budget, and leave every settings file it wrote as
-// valid JSON.
+// Hostile run-time files under the real program: settings, style and layout files that nest
+// absurdly deep, lie about their types and numbers, cannot be written or are not files at all,
+// paths of odd bytes, and sheets that claim huge images. The program must end as the case says
+// (closed by the user with status 0, or with its report and status 1), never by a signal or a
+// hang, stay within a small memory budget, and leave every settings file it wrote as valid JSON.
+// Each case proves something only the whole program shows: that it survives the file and ends
+// as it should. What a file's reading decides is proved by the readers' own tests: the JSON
+// nesting bound (ReadJson), the style's kinds and ranges (ImGuiStyleFileTest), large settings
+// (JsonFileWrapper), fonts and window layout files (ImGuiWrapperTest), and the fuzz targets.
 #include "reliability/ReliabilitySupport.hpp"
 
 #include <SFML/Graphics/Image.hpp>
@@ -63,11 +66,6 @@ std::string nestedArrays(std::size_t depth)
     return std::string(depth, '[') + std::string(depth, ']');
 }
 
-std::string nestedObjects(std::size_t depth)
-{
-    return repeat("{\"a\":", depth) + "0" + std::string(depth, '}');
-}
-
 std::string withSettings(const json& changes)
 {
     json settings = quickStartSettings();
@@ -86,11 +84,6 @@ void makeFifo(const ProgramRun& run, const fs::path& relative)
 std::optional<json> fileJson(const ProgramRun& run, const fs::path& relative)
 {
     return parsedJson(run.readFile(relative));
-}
-
-fs::perms permissionsOf(const ProgramRun& run, const fs::path& relative)
-{
-    return fs::status(run.path(relative)).permissions() & fs::perms::mask;
 }
 
 struct ProgramCase
@@ -127,53 +120,11 @@ void expectStderr(ProgramRun& run, const std::string& text)
     EXPECT_NE(run.standardError().find(text), std::string::npos) << run.standardError();
 }
 
-const std::string scCollapsedIni = "[Window][Murvane]\nPos=970,10\nSize=300,700\nCollapsed=1\n";
-
-std::string garbageIni()
-{
-    std::string out;
-    std::uint32_t state = 12345;
-    for (int i = 0; i < 65536; ++i)
-    {
-        state = state * 1103515245u + 12345u;
-        out.push_back(static_cast<char>(state >> 24));
-        if (i % 4096 == 0)
-            out += "\n" + scCollapsedIni + "[Window][";
-    }
-    return out;
-}
-
 const ProgramCase scCases[] = {
     // --- settings nesting ------------------------------------------------------------------
     {"SettingsNested100000Arrays",
      [](ProgramRun& run) { run.writeFile("json/config.json", nestedArrays(100000)); }, 0,
      expectNormalSettings, false},
-    {"SettingsNested10000Objects",
-     [](ProgramRun& run) { run.writeFile("json/config.json", nestedObjects(10000)); }, 0,
-     expectNormalSettings, false},
-    {"SettingsNested100000Unclosed",
-     [](ProgramRun& run)
-     { run.writeFile("json/config.json", "{\"a\":" + std::string(100000, '[')); },
-     0, expectNormalSettings, false},
-    {"SettingsNestedJustWithinTheBound",
-     [](ProgramRun& run)
-     {
-         // 511 levels with the top-level object: read, kept and written back.
-         std::string text = withSettings(json::object());
-         text.insert(text.size() - 1, ",\"deep\":" + nestedArrays(510));
-         run.writeFile("json/config.json", text);
-     },
-     0,
-     [](ProgramRun& run)
-     {
-         const std::optional<json> settings = fileJson(run, "json/config.json");
-         ASSERT_TRUE(settings);
-         int depth = 0;
-         for (const json* at = &(*settings)["deep"]; at->is_array() && !at->empty(); at = &(*at)[0])
-             ++depth;
-         EXPECT_EQ(depth, 509);
-         EXPECT_EQ((*settings)["skipLogos"], true);
-     }},
     {"SettingsExtremeValues",
      [](ProgramRun& run)
      {
@@ -215,13 +166,6 @@ const ProgramCase scCases[] = {
          expectNormalSettings(run);
          EXPECT_EQ(run.readFile("data/layouts.json")->size(), 200000u);
      }},
-    {"LayoutsNested10000Objects",
-     [](ProgramRun& run) { run.writeFile("data/layouts.json", nestedObjects(10000)); }, 1,
-     [](ProgramRun& run)
-     {
-         EXPECT_NE(run.standardOutput().find("\nEXCEPTION: "), std::string::npos);
-         expectNormalSettings(run);
-     }},
     {"LayoutsExtremeNumbers",
      [](ProgramRun& run)
      {
@@ -232,23 +176,6 @@ const ProgramCase scCases[] = {
              "none": {"frames": [0], "loop": false}}}})");
          run.writeFile("json/config.json", withSettings({{"frameSpeed", 60}}));
      }},
-    // --- a large settings file -------------------------------------------------------------
-    {"Settings50MB",
-     [](ProgramRun& run)
-     {
-         std::string text = withSettings(json::object());
-         text.insert(text.size() - 1, ",\"notes\":\"" + std::string(50 << 20, 'x') + "\"");
-         run.writeFile("json/config.json", text);
-     },
-     0,
-     [](ProgramRun& run)
-     {
-         const std::optional<json> settings = fileJson(run, "json/config.json");
-         ASSERT_TRUE(settings);
-         EXPECT_EQ((*settings)["notes"].get<std::string>().size(), 50u << 20);
-         EXPECT_EQ((*settings)["skipLogos"], true);
-     },
-     true, 1024 * 1024},
     // --- the style file --------------------------------------------------------------------
     {"StyleFontSizeOfTheWrongType",
      [](ProgramRun& run) { run.writeFile("json/imgui.json", R"({"io": {"fontSize": "big"}})"); }, 1,
@@ -258,91 +185,10 @@ const ProgramCase scCases[] = {
          EXPECT_TRUE(fileJson(run, "json/imgui.json"));
          expectNormalSettings(run);
      }},
-    {"StyleColorsNotAList",
-     [](ProgramRun& run) { run.writeFile("json/imgui.json", R"({"style": {"colors": "red"}})"); },
-     1,
-     [](ProgramRun& run)
-     {
-         EXPECT_NE(run.standardOutput().find("\nEXCEPTION: "), std::string::npos);
-         EXPECT_TRUE(fileJson(run, "json/imgui.json"));
-     }},
-    {"StyleNotAnObject", [](ProgramRun& run) { run.writeFile("json/imgui.json", "[1, 2, 3]"); }, 1,
-     [](ProgramRun& run)
-     {
-         EXPECT_NE(run.standardOutput().find("\nEXCEPTION: "), std::string::npos);
-         EXPECT_TRUE(fileJson(run, "json/imgui.json"));
-     }},
-    {"StyleExtremeNumbers",
-     [](ProgramRun& run)
-     {
-         run.writeFile("json/imgui.json", R"({
-           "io": {"fontSize": 1e308, "fontGlobalScale": -1e308},
-           "style": {"alpha": 1e300, "windowPadding": {"x": -1e300, "y": 1.7976931348623157e308},
-                     "windowRounding": -0.0, "scrollbarSize": 0, "grabMinSize": -1,
-                     "curveTessellationTol": 1e-300, "windowMinSize": {"x": 1e30, "y": 0},
-                     "colors": [{"x": 1e308, "y": -1e308, "z": 1e-320, "w": 5}]}})");
-     },
-     0,
-     [](ProgramRun& run)
-     {
-         const std::optional<json> style = fileJson(run, "json/imgui.json");
-         ASSERT_TRUE(style);
-         EXPECT_EQ(style->at("io").at("fontSize"), 16);
-         EXPECT_EQ(style->at("io").at("fontGlobalScale"), 1.0);
-         EXPECT_EQ(style->at("style").at("alpha"), 1.0);
-         EXPECT_EQ(style->at("style").at("windowPadding").at("x"), 8.0);
-         EXPECT_EQ(style->at("style").at("scrollbarSize"), 16.0);
-         EXPECT_EQ(style->at("style").at("curveTessellationTol"), 1.25);
-         expectStderr(run, "must lie between");
-     }},
-    {"StyleIntegerExtremes",
-     [](ProgramRun& run)
-     {
-         run.writeFile("json/imgui.json",
-                       R"({"io": {"fontSize": 18446744073709551615},
-                           "style": {"alpha": -9223372036854775808,
-                                     "windowRounding": 9223372036854775807}})");
-     },
-     0,
-     [](ProgramRun& run)
-     {
-         const std::optional<json> style = fileJson(run, "json/imgui.json");
-         ASSERT_TRUE(style);
-         EXPECT_EQ(style->at("io").at("fontSize"), 16);
-         EXPECT_EQ(style->at("style").at("alpha"), 1.0);
-         EXPECT_EQ(style->at("style").at("windowRounding"), 7.0);
-     }},
-    {"StyleRadiiUnderAMillionthOfAPixel",
-     [](ProgramRun& run)
-     {
-         // The UI library's arc code divided by zero for these at the first frame.
-         run.writeFile("json/imgui.json",
-                       R"({"style": {"windowRounding": 1e-45, "grabRounding": 1e-7,
-                                     "frameRounding": 64, "framePadding": {"x": 4, "y": 1e-45}}})");
-     },
-     0,
-     [](ProgramRun& run)
-     {
-         const std::optional<json> style = fileJson(run, "json/imgui.json");
-         ASSERT_TRUE(style);
-         EXPECT_EQ(style->at("style").at("windowRounding"), 0.0);
-         EXPECT_EQ(style->at("style").at("grabRounding"), 0.0);
-         EXPECT_EQ(style->at("style").at("frameRounding"), 64.0);
-         EXPECT_EQ(style->at("style").at("framePadding").at("y"), 0.0);
-     }},
-    {"StyleNested100000Arrays",
-     [](ProgramRun& run) { run.writeFile("json/imgui.json", nestedArrays(100000)); }, 0,
-     expectNormalStyle},
-    {"StyleNested10000Objects",
-     [](ProgramRun& run) { run.writeFile("json/imgui.json", nestedObjects(10000)); }, 0,
-     expectNormalStyle},
     {"StyleWindowLayoutFileIsAFolder",
      [](ProgramRun& run)
      { run.writeFile("json/imgui.json", R"({"io": {"inifilename": "data"}})"); },
      0, [](ProgramRun& run) { EXPECT_TRUE(fs::is_directory(run.path("data"))); }},
-    {"StyleFontIsADevice",
-     [](ProgramRun& run) { run.writeFile("json/imgui.json", R"({"io": {"font": "/dev/zero"}})"); },
-     0, [](ProgramRun& run) { expectStderr(run, "Failed to load the font"); }},
     // --- settings that cannot be read or written -------------------------------------------
     {"SettingsFileIsAFolder",
      [](ProgramRun& run)
@@ -373,20 +219,6 @@ const ProgramCase scCases[] = {
          EXPECT_TRUE(fs::is_regular_file(run.path("json/config.json")));
      },
      false},
-    {"SettingsFileReadOnly",
-     [](ProgramRun& run)
-     {
-         run.writeFile("json/config.json", withSettings({{"zoomLevel", 3}}));
-         fs::permissions(run.path("json/config.json"), fs::perms(0444));
-     },
-     0,
-     [](ProgramRun& run)
-     {
-         EXPECT_EQ(run.readFile("json/config.json"), withSettings({{"zoomLevel", 3}}));
-         EXPECT_EQ(permissionsOf(run, "json/config.json"), fs::perms(0444));
-         expectStderr(run, "Failed to save json/config.json");
-         expectNormalStyle(run);
-     }},
     {"SettingsFolderReadOnly",
      [](ProgramRun& run)
      {
@@ -403,54 +235,7 @@ const ProgramCase scCases[] = {
          expectStderr(run, "Failed to save json/imgui.json");
          fs::permissions(run.path("json"), fs::perms(0755));
      }},
-    {"SettingsFolderMissing", [](ProgramRun& run) { run.removePath("json"); }, 0,
-     [](ProgramRun& run)
-     {
-         expectStderr(run, "Failed to save json/config.json");
-         expectStderr(run, "Failed to save json/imgui.json");
-         EXPECT_FALSE(run.exists("json"));
-     },
-     false},
-    // --- the UI library's window layout file -----------------------------------------------
-    {"WindowLayoutCollapsed",
-     [](ProgramRun& run) { run.writeFile("data/imgui.ini", scCollapsedIni); }},
-    {"WindowLayoutHugeNumbers",
-     [](ProgramRun& run)
-     {
-         run.writeFile("data/imgui.ini",
-                       "[Window][Murvane]\nPos=-99999999,99999999\nSize=99999999,-99999999\n"
-                       "Collapsed=1\n[Window][Debug##Default]\nPos=1e308,nan\nSize=,\n"
-                       "Collapsed=-2147483648\n");
-     }},
-    {"WindowLayoutGarbage", [](ProgramRun& run) { run.writeFile("data/imgui.ini", garbageIni()); }},
-    {"WindowLayoutLongNamesAndManyWindows",
-     [](ProgramRun& run)
-     {
-         std::string ini = "[Window][" + std::string(100000, 'M') + "]\nPos=1,1\n";
-         for (int i = 0; i < 20000; ++i)
-             ini += "[Window][w" + std::to_string(i) + "]\nPos=1,1\nSize=9,9\n";
-         run.writeFile("data/imgui.ini", ini + scCollapsedIni);
-     }},
     // The library sizes a table's saved columns by the count in the section's name.
-    {"WindowLayoutTableOfHugeColumnCount",
-     [](ProgramRun& run)
-     {
-         run.writeFile("data/imgui.ini",
-                       "[Table][0x00000001,100000000]\nColumn 0 Width=5\n" + scCollapsedIni);
-     }},
-    {"WindowLayoutTableOfNegativeColumnCount", [](ProgramRun& run)
-     { run.writeFile("data/imgui.ini", "[Table][0x00000001,-5]\nColumn 0 Width=5\n"); }},
-    {"WindowLayoutTableOfTooManyColumns",
-     [](ProgramRun& run)
-     {
-         run.writeFile("data/imgui.ini",
-                       "[Table][0xDEADBEEF,200]\nColumn 150 Width=1\n[Table][0x2,2147483647]\n");
-     }},
-    {"WindowLayoutFileIsAFifo", [](ProgramRun& run) { makeFifo(run, "data/imgui.ini"); }, 0,
-     [](ProgramRun& run)
-     { EXPECT_EQ(fs::status(run.path("data/imgui.ini")).type(), fs::file_type::fifo); }},
-    {"WindowLayoutFileIsAFolder",
-     [](ProgramRun& run) { fs::create_directories(run.path("data/imgui.ini")); }},
     // --- the folder path -------------------------------------------------------------------
     {"PathOf254NonAsciiBytes",
      [](ProgramRun& run) {

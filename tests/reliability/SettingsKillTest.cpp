@@ -25,7 +25,15 @@ namespace fs = std::filesystem;
 using nlohmann::json;
 using Files = std::map<std::string, std::string>;
 
-const int scKillRuns = 36;
+// The program's writes go through the atomic replacement, whose every moment the AtomicFile unit
+// test kills in; these runs prove that the program's start, run, close and writes use it: each
+// phase twice, the writes three times (at each aim once). MURVANE_KILL_RUNS asks for more.
+int killRuns()
+{
+    if (const char* runs = std::getenv("MURVANE_KILL_RUNS"))
+        return std::max(1, std::atoi(runs));
+    return 9;
+}
 // Large members make each write take long enough for a kill to land inside it.
 const std::size_t scPaddingBytes = 2 << 20;
 
@@ -155,12 +163,13 @@ TEST(SettingsNeverLost, KilledAtRandomMomentsEachFileIsAsBeforeOrAsWritten)
     int staleConfig = 0;
     int staleStyle = 0;
     int damagedLayouts = 0;
-    for (int i = 0; i < scKillRuns; ++i)
+    const int kills = killRuns();
+    for (int i = 0; i < kills; ++i)
     {
         // The last phase waits for the first replacing write to begin, then kills within the
         // few milliseconds the writes take.
         const char* const phases[] = {"start-up", "running", "shutdown", "writing"};
-        const int phase = i % 4;
+        const int phase = (i + 3) % 4;
         // Each run starts from what the last kill left, but with both files as before, so that
         // every kill meets a write that changes them.
         for (const auto& [name, content] : before)
@@ -259,7 +268,7 @@ TEST(SettingsNeverLost, KilledAtRandomMomentsEachFileIsAsBeforeOrAsWritten)
         EXPECT_EQ(temporaryFilesOf(after, "json/imgui.json"), 0);
     }
 
-    std::cout << "[ figures  ] " << scKillRuns << " kills (seed " << seed << "), close takes "
+    std::cout << "[ figures  ] " << kills << " kills (seed " << seed << "), close takes "
               << closeMs << " ms unkilled, its writes " << writeMs << " ms\n";
     for (const auto& [outcome, count] : outcomes)
         std::cout << "[ figures  ]   " << outcome << ": " << count << "\n";

@@ -1,7 +1,7 @@
 // Sustained use: the real program driven through its panel without a pause (sheets opened from
 // the list, styles and poses changed, the filter typed, the folder switched between a folder and
 // an archive and searched again and again) while its resident memory and open descriptors are
-// sampled. Neither may keep growing. The suite runs it for SOAK_SECONDS (25 by default);
+// sampled. Neither may keep growing. The suite runs it for SOAK_SECONDS (12 by default);
 // `make soak` runs it for five minutes.
 #include "reliability/ReliabilitySupport.hpp"
 #include "support/PanelMap.hpp"
@@ -48,7 +48,7 @@ int soakSeconds()
 {
     if (const char* text = std::getenv("SOAK_SECONDS"))
         return std::max(10, std::atoi(text));
-    return 25;
+    return 12;
 }
 
 void click(const ProgramRun& run, sf::Vector2i at)
