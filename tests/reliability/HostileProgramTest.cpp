@@ -8,6 +8,7 @@
 // nesting bound (ReadJson), the style's kinds and ranges (ImGuiStyleFileTest), large settings
 // (JsonFileWrapper), fonts and window layout files (ImGuiWrapperTest), and the fuzz targets.
 #include "reliability/ReliabilitySupport.hpp"
+#include "support/PrivateDisplay.hpp"
 
 #include <SFML/Graphics/Image.hpp>
 #include <SFML/Graphics/Texture.hpp>
@@ -84,6 +85,14 @@ void makeFifo(const ProgramRun& run, const fs::path& relative)
 std::optional<json> fileJson(const ProgramRun& run, const fs::path& relative)
 {
     return parsedJson(run.readFile(relative));
+}
+
+/// The graphics card's largest texture side, asked on a display of this process's own: a program
+/// test's process has none otherwise.
+unsigned largestTexture()
+{
+    usePrivateDisplay();
+    return sf::Texture::getMaximumSize();
 }
 
 struct ProgramCase
@@ -281,7 +290,7 @@ const ProgramCase scCases[] = {
     {"SheetClaimingTheLargestTexture",
      [](ProgramRun& run)
      {
-         const unsigned side = sf::Texture::getMaximumSize();
+         const unsigned side = largestTexture();
          run.writeFile("sheets/huge.bmp", bmpHeader(side, side, 32));
          run.writeFile("json/config.json", withSettings({{"filePath", "sheets"}}));
      }},
@@ -289,7 +298,7 @@ const ProgramCase scCases[] = {
      [](ProgramRun& run)
      {
          sf::Image wide;
-         wide.create(sf::Texture::getMaximumSize() + 1, 2, sf::Color::Red);
+         wide.create(largestTexture() + 1, 2, sf::Color::Red);
          fs::create_directories(run.path("sheets"));
          wide.saveToFile(run.path("sheets/wide.png").string());
          run.writeFile("json/config.json", withSettings({{"filePath", "sheets"}}));

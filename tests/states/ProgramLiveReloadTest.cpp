@@ -12,7 +12,6 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <thread>
 
 // A namespace of its own: the test executables are built several files to a
 // unit, where each file's helpers must keep to themselves.
@@ -72,6 +71,11 @@ protected:
 
     sf::Color centre() const { return mRun.capture().getPixel(scCanvasCentre.x, scCanvasCentre.y); }
 
+    /// Returns once the program has surely looked at the disk again after a change and let it
+    /// settle, whatever it then did: its steps over a look (0.1 s), the time a change must hold
+    /// (0.15 s) and a look more, with a redraw that proves they ran.
+    void lookAgain() const { mRun.settle(30); }
+
     bool waitForCentre(sf::Color color) const
     {
         return waitFor([&] { return colorNear(centre(), color); }, scWait);
@@ -107,7 +111,7 @@ TEST_F(ProgramLiveReload, TheOpenSheetFollowsEveryKindOfSave)
     // one shows.
     const std::string bytes = sheetBytes(mRun, scBlue);
     writeRaw(mRun.path("sheets/a.png"), bytes.substr(0, bytes.size() / 2));
-    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    lookAgain();
     EXPECT_TRUE(colorNear(centre(), scRed)) << "a half-written file never shows";
     {
         std::ofstream out(mRun.path("sheets/a.png"), std::ios::binary | std::ios::app);
@@ -142,7 +146,7 @@ TEST_F(ProgramLiveReload, NamesAddedToTheFolderAppearAndTheSelectionFollowsTheOp
 
     // Deleted while open: it stays on screen.
     fs::remove(mRun.path("sheets/0.png"));
-    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    lookAgain();
     EXPECT_TRUE(colorNear(centre(), scBlue));
     EXPECT_TRUE(mRun.running());
 
@@ -155,7 +159,7 @@ TEST_F(ProgramLiveReload, LayoutEditsApplyAndMistakesNeverCloseTheWindow)
 {
     // A parse error: the layouts in use stay, the sheet keeps playing.
     mRun.writeFile("data/layouts.json", "{\"Block\": {\"cols\": 2,");
-    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    lookAgain();
     EXPECT_TRUE(mRun.running());
     EXPECT_TRUE(colorNear(centre(), scRed));
 
@@ -168,7 +172,7 @@ TEST_F(ProgramLiveReload, LayoutEditsApplyAndMistakesNeverCloseTheWindow)
     // A pose without "loop": the same.
     mRun.writeFile("data/layouts.json",
                    R"({"Block": {"cols": 2, "rows": 2, "poses": {"all": {"frames": [0]}}}})");
-    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    lookAgain();
     EXPECT_TRUE(colorNear(centre(), scBackground));
     EXPECT_TRUE(mRun.running());
 

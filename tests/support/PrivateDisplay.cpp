@@ -2,7 +2,6 @@
 
 #include "support/VirtualDisplay.hpp"
 
-#include <cassert>
 #include <cstdlib>
 #include <system_error>
 
@@ -11,12 +10,13 @@ namespace quelvo::test
 
 std::string usePrivateDisplay()
 {
-    const std::filesystem::path log = std::filesystem::temp_directory_path() /
-                                      ("murvane-display-" + std::to_string(getpid()) + ".log");
     // Never destroyed: the server lives as long as the process (it is started to die with it),
     // and so does the harness's connection to it.
     static VirtualDisplay* display = nullptr;
-    assert(display == nullptr && "one private display a process");
+    if (display != nullptr)
+        return display->name();
+    const std::filesystem::path log = std::filesystem::temp_directory_path() /
+                                      ("murvane-display-" + std::to_string(getpid()) + ".log");
     display = new VirtualDisplay(log);
     // The server has what it writes open; the name goes, so that no run leaves one behind.
     std::error_code ignored;

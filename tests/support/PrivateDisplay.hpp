@@ -14,7 +14,8 @@ namespace quelvo::test
 /// connection the process opens after this goes there. Returns its name (":N"). The server ends
 /// with the process, after every connection to it: stopping it earlier would end the process
 /// through Xlib's handler of a lost server. Throws std::runtime_error when it cannot start.
-/// Call it once, from the main thread, before anything opens the display.
+/// Call it from the main thread, before anything opens the display; later calls return the
+/// first one's display.
 std::string usePrivateDisplay();
 
 } // namespace quelvo::test
