@@ -15,7 +15,6 @@
 #include <filesystem>
 #include <map>
 #include <string>
-#include <thread>
 
 // A namespace of its own: the test executables are built several files to a
 // unit, where each file's helpers must keep to themselves.
@@ -197,11 +196,16 @@ TEST(ProgramLayoutEditor, AFileChangedUnderUnsavedEditsAsksWhichToKeep)
     run.typeText("Mine\n");
     run.settle(3);
 
-    // Another program adds a style to the file meanwhile.
+    // Another program adds a style to the file meanwhile; the question comes up over the
+    // canvas, which shows the new style's nothing until then.
+    const sf::Vector2i questionTitle(600, 331);
+    const sf::Color canvas = run.capture().getPixel(questionTitle.x, questionTitle.y);
     json newer = json::parse(scLayouts);
     newer["Added"] = json::parse(R"({"cols": 1, "rows": 1, "poses": {}})");
     run.writeFile("data/layouts.json", newer.dump(2));
-    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    ASSERT_TRUE(waitFor(
+        [&] { return run.capture().getPixel(questionTitle.x, questionTitle.y) != canvas; }, scWait))
+        << "the question shows";
     run.settle(3);
     run.saveCapture(run.path("conflict.png"));
     clickAt(run, {510, 381});                 // Keep My Changes
