@@ -266,6 +266,21 @@ protected:
 
     void clickRow(int row) const { mRun.click(scListX, scFirstRowY + row * scRowHeight); }
 
+    /// Clicks the row whose file `path` is removed just before the click lands. The program
+    /// follows its folder and drops a removed name from the list a moment later; so it is
+    /// stopped from before the removal until the button's release is queued, which it then
+    /// handles in its first step, before it can have seen the folder change.
+    void clickRowRemoving(int row, const std::string& path)
+    {
+        mRun.moveMouse(scListX, scFirstRowY + row * scRowHeight);
+        mRun.mouseDown();
+        mRun.kill(SIGSTOP);
+        mRun.removePath(path);
+        mRun.sendMouseUp();
+        mRun.kill(SIGCONT);
+        mRun.settle();
+    }
+
     /// Proves the list holds exactly `names`, in order: a click on each row opens it (the title
     /// names it), a click under the last one opens nothing.
     void expectListed(const std::vector<std::string>& names) const
@@ -641,8 +656,7 @@ TEST_F(ProgramPanel, FileThatCannotBeReadGivesAPopupOneThatDoesNotDecodeDoesNot)
     EXPECT_EQ(shownCell(), 0);
 
     // Listed, then removed before the click: it cannot be opened any more.
-    mRun.removePath("sheets/gone.png");
-    clickRow(2);
+    clickRowRemoving(2, "sheets/gone.png");
     const std::optional<std::pair<int, int>> modal = waitForModal();
     ASSERT_TRUE(modal) << "no popup";
     pressOk(*modal);
@@ -786,8 +800,7 @@ TEST_F(ProgramPanel, EveryWidgetAndBothPopupsLeaveTheProgramRunning)
     click(scSpeedDown);
     typeInto(scFilterField, "png");
 
-    mRun.removePath("textures/examples/effects_fire.png");
-    clickRow(2);
+    clickRowRemoving(2, "textures/examples/effects_fire.png");
     const std::optional<std::pair<int, int>> fileOpen = waitForModal();
     ASSERT_TRUE(fileOpen) << "no Could not open file popup";
     pressOk(*fileOpen);

@@ -201,6 +201,8 @@ public:
     void click(int x, int y, int button = 1) const;
     void mouseDown(int button = 1) const;
     void mouseUp(int button = 1) const;
+    /// As mouseUp, without settling afterwards: for input sent while the program is stopped.
+    void sendMouseUp(int button = 1) const;
     /// Moves there and turns the wheel: positive `clicks` away from the user (up).
     void scroll(int x, int y, int clicks) const;
     /// Types UTF-8 `text` key by key, with shift where the layout needs it; characters missing

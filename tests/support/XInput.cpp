@@ -81,9 +81,15 @@ void ProgramRun::mouseDown(int button) const
 
 void ProgramRun::mouseUp(int button) const
 {
+    sendMouseUp(button);
+    settle();
+}
+
+void ProgramRun::sendMouseUp(int button) const
+{
     requireWindow();
     XTestFakeButtonEvent(mDisplay->display(), static_cast<unsigned>(button), False, CurrentTime);
-    settle();
+    mDisplay->flush();
 }
 
 void ProgramRun::click(int x, int y, int button) const
