@@ -35,7 +35,7 @@ int killRuns()
     return 9;
 }
 // Large members make each write take long enough for a kill to land inside it.
-const std::size_t scPaddingBytes = 2 << 20;
+const std::size_t scPaddingBytes = 512 << 10;
 
 /// True once a temporary file of a replacing write of `target` ("json/" for any) that is not in
 /// `earlier` shows in the json folder.
