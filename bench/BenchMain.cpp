@@ -1,8 +1,8 @@
 // The benchmark: each case of the tool measured beside its floor in the same run, many times,
 // and one table of medians and ratios on standard output. It runs on a virtual X display of its
-// own, as each test of the suite does, whatever display the machine has. The cases that run inside a program of their own
-// run as children of this one ("--child ..."), so every window, UI context and setting starts
-// fresh.
+// own, as each test of the suite does, whatever display the machine has. The cases that run inside
+// a program of their own run as children of this one ("--child ..."), so every window, UI context
+// and setting starts fresh.
 
 #include "BenchSupport.hpp"
 #include "InProcessCases.hpp"

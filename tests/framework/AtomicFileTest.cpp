@@ -127,11 +127,13 @@ TEST(AtomicFile, KilledAtAnyMomentTheFileIsAsBeforeOrAsWritten)
 
         const std::string found = readFile(path);
         const bool whole = found == before || found == after;
-        EXPECT_TRUE(whole) << "kill " << i << " after " << delayUs << " us left "
-                           << found.size() << " bytes";
+        EXPECT_TRUE(whole) << "kill " << i << " after " << delayUs << " us left " << found.size()
+                           << " bytes";
         const std::size_t temporaries = temporariesOf(dir.path(), "settings.json").size();
         EXPECT_LE(temporaries, leftBehind + 1) << "a kill leaves at most its own temporary file";
-        ++outcomes[std::string(found == after ? "as written" : whole ? "as before" : "damaged") +
+        ++outcomes[std::string(found == after ? "as written"
+                               : whole        ? "as before"
+                                              : "damaged") +
                    (temporaries > leftBehind ? ", its temporary file left" : "")];
         leftBehind = temporaries;
     }
@@ -152,8 +154,8 @@ TEST(AtomicFile, KilledAtAnyMomentTheFileIsAsBeforeOrAsWritten)
         EXPECT_EQ(remaining.front(), left.front()) << "the recent one stays";
     }
 
-    std::cout << "[ figures  ] " << scKills << " kills (seed " << seed << ") over "
-              << spanUs << " us a replacement of " << (scBytes >> 20) << " MiB:\n";
+    std::cout << "[ figures  ] " << scKills << " kills (seed " << seed << ") over " << spanUs
+              << " us a replacement of " << (scBytes >> 20) << " MiB:\n";
     for (const auto& [outcome, count] : outcomes)
         std::cout << "[ figures  ]   " << outcome << ": " << count << "\n";
 }

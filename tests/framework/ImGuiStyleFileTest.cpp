@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <limits>
 #include <imgui.h>
+#include <limits>
 #include <nlohmann/json.hpp>
 
 #include <cstdint>

@@ -268,8 +268,8 @@ TEST(SettingsNeverLost, KilledAtRandomMomentsEachFileIsAsBeforeOrAsWritten)
         EXPECT_EQ(temporaryFilesOf(after, "json/imgui.json"), 0);
     }
 
-    std::cout << "[ figures  ] " << kills << " kills (seed " << seed << "), close takes "
-              << closeMs << " ms unkilled, its writes " << writeMs << " ms\n";
+    std::cout << "[ figures  ] " << kills << " kills (seed " << seed << "), close takes " << closeMs
+              << " ms unkilled, its writes " << writeMs << " ms\n";
     for (const auto& [outcome, count] : outcomes)
         std::cout << "[ figures  ]   " << outcome << ": " << count << "\n";
     std::cout << "[ figures  ] stale temporary files left: " << staleConfig

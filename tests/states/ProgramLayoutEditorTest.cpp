@@ -208,8 +208,8 @@ TEST(ProgramLayoutEditor, AFileChangedUnderUnsavedEditsAsksWhichToKeep)
         << "the question shows";
     run.settle(3);
     run.saveCapture(run.path("conflict.png"));
-    clickAt(run, {510, 381});                 // Keep My Changes
-    run.pressKey("ctrl+s"); // Save
+    clickAt(run, {510, 381}); // Keep My Changes
+    run.pressKey("ctrl+s");   // Save
     ASSERT_TRUE(waitFor(
         [&]
         { return json::parse(run.readFile("data/layouts.json").value_or("{}")).contains("Mine"); },

@@ -154,8 +154,8 @@ public:
     // --- the window -----------------------------------------------------------------------
 
     /// Waits for the program's top-level window, moves it to (0,0) (unless a window manager
-    /// frames it: that places it), waits until it is shown and gives it the keyboard focus. Returns false (and changes nothing) on timeout or
-    /// when the program has ended.
+    /// frames it: that places it), waits until it is shown and gives it the keyboard focus. Returns
+    /// false (and changes nothing) on timeout or when the program has ended.
     bool waitForWindow(Milliseconds timeout = Milliseconds(60000));
     /// True once waitForWindow() has found the window.
     bool hasWindow() const { return mWindow != 0; }
