@@ -35,7 +35,7 @@ uninstall:
 # The suite runs on trees of its own built with the checkers (build-asan/,
 # build-tsan/; see tools/run-tests.sh). Each test that opens a window or starts
 # the program does so on a virtual X display of its own, screen or not.
-test:
+test: setup
 	@bash tools/run-tests.sh $(JOBS)
 
 # The fuzz targets (fuzz/, built with clang), FUZZ_SECONDS each, two at a

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Starts each program outside the project that the tests and the benchmark call, the way they
-# call it, before any test runs: a tool that cannot start then fails the run at once,
+# call it, before anything is built or run: a tool that cannot start then fails the run at once,
 # named with the Debian package that brings it (tools/setup.sh installs them all), instead of a
 # test timing out on it minutes later.
 set -uo pipefail

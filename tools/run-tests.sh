@@ -5,8 +5,8 @@
 # the UI library's contract checks (build-asan/), where any memory error,
 # undefined behaviour, leak or broken contract of the program's own code
 # fails it, also in the program the tests start. In order:
-#   0. the packages the build needs, then (beside the first build) those the
-#      tests call, and a check that every program they call starts;
+#   0. a check that every program outside the project that the tests call
+#      starts;
 #   1. the sanitizer tree with the fuzz targets (fuzz/, built with clang when
 #      it can build them), and a short run of each fuzz target;
 #   2. the sanitizer self-tests: the system libraries' one-time allocations
@@ -69,31 +69,14 @@ stage_done() {
   stage_start=$SECONDS
 }
 
-# --- 0. the packages ----------------------------------------------------------
-# What the build needs first; what the tests call is installed while the tree
-# builds (unpacking packages mostly waits on the disk), and its programs are
-# checked before anything runs.
-apt_stamp=$(mktemp)
-tests_setup_log=$(mktemp)
-trap 'rm -f "$apt_stamp" "$tests_setup_log"' EXIT
-MURVANE_APT_STAMP=$apt_stamp bash "$root/tools/setup.sh" build || exit 1
-MURVANE_APT_STAMP=$apt_stamp bash "$root/tools/setup.sh" tests >"$tests_setup_log" 2>&1 &
-tests_setup=$!
-stage_done "Installing what the build needs"
+# --- 0. the programs the tests call ------------------------------------------
+bash "$root/tools/check-test-tools.sh" || exit 1
 
 # --- 1. the sanitizer tree and the fuzz targets ------------------------------
 echo "=== Building the sanitizer tree in $asan_dir"
 cmake -S "$root" -B "$asan_dir" -DMURVANE_SANITIZE=ON >/dev/null &&
-  cmake --build "$asan_dir" -j "$jobs" || { wait "$tests_setup"; exit 1; }
+  cmake --build "$asan_dir" -j "$jobs" || exit 1
 stage_done "Building the sanitizer tree"
-if ! wait "$tests_setup"; then
-  cat "$tests_setup_log" >&2
-  echo "Installing what the tests call failed; the suite is not run." >&2
-  exit 1
-fi
-grep -q '^setup: installing' "$tests_setup_log" && head -n 1 "$tests_setup_log"
-bash "$root/tools/check-test-tools.sh" || exit 1
-stage_done "Installing and checking what the tests call"
 if [ -f "$asan_dir/FuzzTests.cmake" ]; then
   cmake --build "$asan_dir" --target murvane_fuzz -j "$jobs" || status=1
   stage_done "Building the fuzz targets"

@@ -1,13 +1,11 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the tests and the benchmark need.
 # Does nothing when everything is present; runs `apt-get update` once, and
-# only when something is missing. Usage: setup.sh [build | tests | all]:
-# what the build needs, what the tests and the benchmark call at run time, or
-# both (the default). `make test` installs the second group while the first
-# tree builds (tools/run-tests.sh).
+# only when something is missing.
 set -euo pipefail
 
-build_packages=(
+packages=(
+  # build
   cmake g++ make pkg-config
   libsfml-dev libphysfs-dev nlohmann-json3-dev libimgui-dev libgtest-dev
   libx11-dev libxtst-dev libopenal-dev
@@ -19,27 +17,15 @@ build_packages=(
   libglib2.0-dev
   # fonts put into assets/fonts by the build
   fonts-roboto-unhinted fonts-lobster
-  # sanitizer and fuzzing runtimes
-  clang libclang-rt-14-dev
-)
-test_packages=(
   # tests of the real program: virtual display, input, archives
   xvfb xauth xdotool zip p7zip-full
   # a private session bus for the desktop portal's tests; a small window
   # manager that maximises and restores windows as desktops do, and the X core
   # font it cannot start without; the file chooser the portal falls back to
   dbus-daemon evilwm xfonts-base zenity
+  # sanitizer and fuzzing runtimes
+  clang libclang-rt-14-dev
 )
-
-case "${1:-all}" in
-  build) packages=("${build_packages[@]}") ;;
-  tests) packages=("${test_packages[@]}") ;;
-  all) packages=("${build_packages[@]}" "${test_packages[@]}") ;;
-  *)
-    echo "usage: setup.sh [build | tests | all]" >&2
-    exit 2
-    ;;
-esac
 
 missing=()
 for p in "${packages[@]}"; do
@@ -61,12 +47,5 @@ else
   exit 1
 fi
 export DEBIAN_FRONTEND=noninteractive
-# The package lists are fetched once: a caller that installs the two groups
-# one after the other names a file in MURVANE_APT_STAMP, which the first
-# update writes to, and the second call then skips it.
-stamp=${MURVANE_APT_STAMP:-}
-if [ -z "$stamp" ] || [ ! -s "$stamp" ]; then
-  "${sudo[@]}" apt-get update
-  [ -n "$stamp" ] && echo updated >"$stamp"
-fi
+"${sudo[@]}" apt-get update
 "${sudo[@]}" apt-get install -y --no-install-recommends "${missing[@]}"
