@@ -38,13 +38,12 @@ run_ctest() {
 # then; one that fails twice fails the suite. Nothing else is retried: a unit
 # or window test that fails once has failed.
 #
-# A program test spends most of its time waiting for the program's frames, on
-# a display of its own: they run two to a core, which keeps both cores busy.
+# Program tests run one to a core: at two to a core they finish sooner, but
+# the tests that time frames by sampling the screen then miss short frames.
 suite() {
   local failed=0
   run_ctest --output-on-failure -j "$jobs" -LE '^(fuzz|program)$' "$@" || failed=1
-  run_ctest --output-on-failure -j "$((jobs * 2))" -L '^program$' --repeat until-pass:2 "$@" ||
-    failed=1
+  run_ctest --output-on-failure -j "$jobs" -L '^program$' --repeat until-pass:2 "$@" || failed=1
   return $failed
 }
 
