@@ -38,12 +38,15 @@ run_ctest() {
 # then; one that fails twice fails the suite. Nothing else is retried: a unit
 # or window test that fails once has failed.
 #
-# Program tests run one to a core: at two to a core they finish sooner, but
-# the tests that time frames by sampling the screen then miss short frames.
+# A program test spends most of its time waiting for the program's frames, on
+# a display of its own: they run two to a core, which keeps both cores busy.
+# Tests that time frames read only the pixels they look at, so a busy machine
+# slows each look by little and short frames are not missed.
 suite() {
   local failed=0
   run_ctest --output-on-failure -j "$jobs" -LE '^(fuzz|program)$' "$@" || failed=1
-  run_ctest --output-on-failure -j "$jobs" -L '^program$' --repeat until-pass:2 "$@" || failed=1
+  run_ctest --output-on-failure -j "$((jobs * 2))" -L '^program$' --repeat until-pass:2 "$@" ||
+    failed=1
   return $failed
 }
 

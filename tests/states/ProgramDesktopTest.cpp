@@ -97,7 +97,7 @@ protected:
     bool waitForCentre(sf::Color color, sf::Vector2i centre = {480, 360}) const
     {
         return waitFor([&]
-                       { return colorNear(pixel(run().capture(), centre.x, centre.y), color, 4); },
+                       { return colorNear(run().pixel(centre.x, centre.y), color, 4); },
                        scWait);
     }
 

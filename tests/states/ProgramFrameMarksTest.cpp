@@ -66,7 +66,7 @@ protected:
         mRun.moveMouse(700, 650);
     }
 
-    sf::Color at(int x, int y) const { return mRun.capture().getPixel(x, y); }
+    sf::Color at(int x, int y) const { return mRun.pixel(x, y); }
 
     // Whether the canvas shows `color` at (x, y) before the wait ends.
     bool shows(int x, int y, sf::Color color)

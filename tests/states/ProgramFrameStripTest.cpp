@@ -202,7 +202,7 @@ TEST(ProgramFrameStrip, APoseEditedInTheStripIsSavedAndPlaysWithItsTimingAfterAR
     ASSERT_TRUE(again.waitForWindow()) << again.standardError();
     ASSERT_TRUE(again.waitForTitle("Murvane - strip.png", scWait)) << again.title();
     const auto shown = [&]
-    { return cellLetter(again.capture().getPixel(scCanvasCentre.x, scCanvasCentre.y)); };
+    { return cellLetter(again.pixel(scCanvasCentre.x, scCanvasCentre.y)); };
     ASSERT_TRUE(waitFor([&] { return shown() != '?'; }, scWait));
     const auto [order, counts] = sampleCells(shown, 4.0);
     again.saveCapture(again.path("replay.png"));

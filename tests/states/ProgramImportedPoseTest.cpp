@@ -94,7 +94,7 @@ protected:
             throw std::runtime_error("the pose never showed");
     }
 
-    sf::Color at(int x, int y) const { return mRun.capture().getPixel(x, y); }
+    sf::Color at(int x, int y) const { return mRun.pixel(x, y); }
 
     ProgramRun mRun;
 };

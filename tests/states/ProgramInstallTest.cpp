@@ -96,7 +96,7 @@ TEST(ProgramInstall, InstalledProgramRunsFromAnyFolderAndWritesOnlyPerUser)
         EXPECT_TRUE(program.waitForTitle("Murvane - character_adventurer.png")) << program.title();
         ASSERT_TRUE(program.redraws());
         program.saveCapture(program.path("../capture.png"));
-        EXPECT_TRUE(colorNear(program.capture().getPixel(4, 4), sf::Color(128, 200, 196)));
+        EXPECT_TRUE(colorNear(program.pixel(4, 4), sf::Color(128, 200, 196)));
         ASSERT_TRUE(program.requestClose());
         const ExitStatus status = program.waitForExit(Milliseconds(30000));
         EXPECT_TRUE(status.exitedWith(0)) << status.exitCode << ' ' << program.standardOutput();

@@ -57,7 +57,7 @@ sf::Vector2i cellCentre(int cell)
 /// 'r', 'g', 'b' or 'y' for the cell colour at `point`, '?' for anything else.
 char cellAt(const ProgramRun& run, sf::Vector2i point)
 {
-    return cellLetter(run.capture().getPixel(point.x, point.y));
+    return cellLetter(run.pixel(point.x, point.y));
 }
 
 char shownCell(const ProgramRun& run)
@@ -199,12 +199,12 @@ TEST(ProgramLayoutEditor, AFileChangedUnderUnsavedEditsAsksWhichToKeep)
     // Another program adds a style to the file meanwhile; the question comes up over the
     // canvas, which shows the new style's nothing until then.
     const sf::Vector2i questionTitle(600, 331);
-    const sf::Color canvas = run.capture().getPixel(questionTitle.x, questionTitle.y);
+    const sf::Color canvas = run.pixel(questionTitle.x, questionTitle.y);
     json newer = json::parse(scLayouts);
     newer["Added"] = json::parse(R"({"cols": 1, "rows": 1, "poses": {}})");
     run.writeFile("data/layouts.json", newer.dump(2));
     ASSERT_TRUE(waitFor(
-        [&] { return run.capture().getPixel(questionTitle.x, questionTitle.y) != canvas; }, scWait))
+        [&] { return run.pixel(questionTitle.x, questionTitle.y) != canvas; }, scWait))
         << "the question shows";
     run.settle(3);
     run.saveCapture(run.path("conflict.png"));

@@ -69,7 +69,7 @@ protected:
         ASSERT_TRUE(waitForCentre(scRed));
     }
 
-    sf::Color centre() const { return mRun.capture().getPixel(scCanvasCentre.x, scCanvasCentre.y); }
+    sf::Color centre() const { return mRun.pixel(scCanvasCentre.x, scCanvasCentre.y); }
 
     /// Returns once the program has surely looked at the disk again after a change and let it
     /// settle, whatever it then did: its steps over a look (0.1 s), the time a change must hold

@@ -74,7 +74,7 @@ TEST(ProgramMarkTools, APivotClickedAndABoxDraggedAreSavedAtTheirPixels)
 
     // Panned 40 window pixels (10 sheet pixels) right: the frame spans x 488..551, y 328..391.
     drag(run, {480, 600}, {520, 600}, 2);
-    ASSERT_TRUE(waitFor([&] { return colorNear(run.capture().getPixel(500, 364), scCharacter, 2); },
+    ASSERT_TRUE(waitFor([&] { return colorNear(run.pixel(500, 364), scCharacter, 2); },
                         scWait))
         << "the pan did not move the frame";
 
@@ -116,7 +116,7 @@ TEST(ProgramMarkTools, APivotClickedAndABoxDraggedAreSavedAtTheirPixels)
     run.pressKey("b");
     const sf::Color hand = boxColor("hand");
     const auto shows = [&](int x, int y, sf::Color color)
-    { return colorNear(run.capture().getPixel(x, y), color, 2); };
+    { return colorNear(run.pixel(x, y), color, 2); };
     EXPECT_TRUE(waitFor([&] { return shows(508, 345, hand); }, scWait));
     run.saveCapture(run.path("boxes.png"));
     const sf::Image entry0 = run.capture();
@@ -132,7 +132,7 @@ TEST(ProgramMarkTools, APivotClickedAndABoxDraggedAreSavedAtTheirPixels)
     run.pressKey("Right");
     EXPECT_TRUE(waitFor([&] { return !shows(508, 345, hand); }, scWait));
     run.saveCapture(run.path("entry1.png"));
-    EXPECT_TRUE(colorNear(run.capture().getPixel(500, 364), sf::Color::White, 2));
+    EXPECT_TRUE(colorNear(run.pixel(500, 364), sf::Color::White, 2));
 
     ASSERT_TRUE(run.requestClose());
     EXPECT_TRUE(run.waitForExit(Milliseconds(30000)).exitedWith(0)) << run.standardOutput();

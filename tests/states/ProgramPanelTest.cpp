@@ -121,15 +121,17 @@ enum ReversePose
 
 /// The cell whose colour is at the canvas centre and a little around it, or -1 (background,
 /// or no single cell).
-int cellShown(const sf::Image& shot)
+/// `origin` is where `shot` lies in the window: a capture of part of it reads quicker.
+int cellShown(const sf::Image& shot, sf::Vector2i origin = {0, 0})
 {
     for (int cell = 0; cell < static_cast<int>(std::size(scCellColors)); ++cell)
     {
         bool all = true;
         for (const auto& [dx, dy] : {std::pair{0, 0}, {-6, -6}, {6, 6}, {-6, 6}, {6, -6}})
-            all = all && colorNear(shot.getPixel(static_cast<unsigned>(scCanvasCentre.x + dx),
-                                                 static_cast<unsigned>(scCanvasCentre.y + dy)),
-                                   scCellColors[cell], 12);
+            all = all &&
+                  colorNear(shot.getPixel(static_cast<unsigned>(scCanvasCentre.x + dx - origin.x),
+                                          static_cast<unsigned>(scCanvasCentre.y + dy - origin.y)),
+                            scCellColors[cell], 12);
         if (all)
             return cell;
     }
@@ -212,7 +214,11 @@ protected:
             throw std::runtime_error("cannot write " + relative.string());
     }
 
-    int shownCell() const { return cellShown(mRun.capture()); }
+    int shownCell() const
+    {
+        const sf::Vector2i corner(scCanvasCentre.x - 6, scCanvasCentre.y - 6);
+        return cellShown(mRun.capture(sf::IntRect(corner.x, corner.y, 13, 13)), corner);
+    }
 
     bool waitForCell(int cell) const
     {
@@ -565,15 +571,14 @@ TEST_F(ProgramPanel, ZoomSliderAndBackgroundEditorChangeTheCanvas)
         EXPECT_EQ(shownCell(), 0);
     }
 
-    const sf::Color before = mRun.capture().getPixel(20, 20);
+    const sf::Color before = mRun.pixel(20, 20);
     EXPECT_TRUE(colorNear(before, sf::Color(128, 200, 196), 2));
     typeIntoSlider(scRedField, "10");
     typeIntoSlider(scGreenField, "20");
     typeIntoSlider(scBlueField, "30");
     rest();
-    EXPECT_TRUE(waitFor([&] { return mRun.capture().getPixel(20, 20) == sf::Color(10, 20, 30); },
-                        scShortWait))
-        << int(mRun.capture().getPixel(20, 20).r);
+    EXPECT_TRUE(waitFor([&] { return mRun.pixel(20, 20) == sf::Color(10, 20, 30); }, scShortWait))
+        << int(mRun.pixel(20, 20).r);
     EXPECT_EQ(shownCell(), 0);
 
     const json settings = closeAndReadSettings();

@@ -190,7 +190,7 @@ protected:
 
     bool waitForCentre(sf::Color color) const
     {
-        return waitFor([&] { return colorNear(mRun->capture().getPixel(480, 360), color, 4); },
+        return waitFor([&] { return colorNear(mRun->pixel(480, 360), color, 4); },
                        scWait);
     }
 
@@ -370,7 +370,7 @@ TEST(ProgramZenity, CtrlOShowsZenityWhoseTypedPathOpens)
     run(display + "xdotool key --delay 50 Return");
     ASSERT_TRUE(program.waitForTitle("Murvane - b.png", Milliseconds(30000)))
         << "the typed path opens in its folder";
-    EXPECT_TRUE(waitFor([&] { return colorNear(program.capture().getPixel(480, 360), scBlue, 4); },
+    EXPECT_TRUE(waitFor([&] { return colorNear(program.pixel(480, 360), scBlue, 4); },
                         scWait));
     if (std::getenv("MURVANE_KEEP_TEST_DIRS") != nullptr)
         program.saveCapture(fs::temp_directory_path() / "zenity-chosen.png");

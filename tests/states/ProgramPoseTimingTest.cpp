@@ -35,7 +35,7 @@ void writeSheet(const ProgramRun& run, const fs::path& relative)
 /// 'r', 'g', 'b' for the cell colour at the canvas centre, '?' for anything else.
 char shownCell(const ProgramRun& run)
 {
-    return cellLetter(run.capture().getPixel(scCanvasCentre.x, scCanvasCentre.y));
+    return cellLetter(run.pixel(scCanvasCentre.x, scCanvasCentre.y));
 }
 
 /// Samples the canvas for `seconds`: the order of the cells shown (one letter per change) and

@@ -60,7 +60,7 @@ std::string asepriteJson(int greenMs)
 
 char shownCell(const ProgramRun& run)
 {
-    const sf::Color c = run.capture().getPixel(scCanvasCentre.x, scCanvasCentre.y);
+    const sf::Color c = run.pixel(scCanvasCentre.x, scCanvasCentre.y);
     return cellLetter(c, colorNear(c, scBackground) ? '.' : '?');
 }
 
@@ -173,7 +173,7 @@ TEST(ProgramSheetImportPacked, ARotatedTrimmedFrameIsDrawnUprightAtItsPlace)
 
     // At zoom 4 the whole frame spans (448, 344) to (512, 376); the image its bottom-right
     // quarter: red from x 480, blue from x 496, y 360 to 376.
-    const auto at = [&](int x, int y) { return run.capture().getPixel(x, y); };
+    const auto at = [&](int x, int y) { return run.pixel(x, y); };
     ASSERT_TRUE(waitFor([&] { return colorNear(at(488, 368), cellColors().at('r')); }, scWait))
         << "the frame never showed";
     const sf::Image shot = run.capture();

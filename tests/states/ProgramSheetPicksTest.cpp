@@ -83,7 +83,7 @@ void clickRow(const ProgramRun& run, int row)
 // The colour of the sheet the canvas shows, sampled at its centre.
 sf::Color canvasColor(const ProgramRun& run)
 {
-    return run.capture().getPixel(480, 360);
+    return run.pixel(480, 360);
 }
 
 struct PickSeries

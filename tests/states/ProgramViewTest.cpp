@@ -129,7 +129,7 @@ protected:
     sf::Color shown(int x, int y, int zoom) const
     {
         const sf::Vector2i p = at(x, y, zoom);
-        return pixel(mRun.capture(), p.x, p.y);
+        return mRun.pixel(p.x, p.y);
     }
 
     /// Waits until the canvas shows `color` at sheet pixel (x, y).
@@ -200,7 +200,7 @@ TEST_F(ProgramView, CheckerboardFillsTransparencyAndTheBackgroundStaysTheChoice)
     mRun.pressKey("c");
     rest();
     EXPECT_TRUE(waitForShown(13, 3, 4, scBackground, 2)) << "C turns it off";
-    EXPECT_TRUE(colorNear(pixel(mRun.capture(), 4, 4), scBackground, 2));
+    EXPECT_TRUE(colorNear(mRun.pixel(4, 4), scBackground, 2));
     const json settings = closeAndReadSettings();
     EXPECT_EQ(settings["checkerboard"], false);
     EXPECT_EQ(settings["background"], json({{"r", 128}, {"g", 200}, {"b", 196}}));
@@ -273,7 +273,7 @@ TEST_F(ProgramView, PixelGridAtZoomFourAndNoneAtThreeTheOutlineAtBoth)
 
     mRun.pressKey("g");
     rest();
-    EXPECT_TRUE(waitFor([&] { return colorNear(pixel(mRun.capture(), 455, 350), scBackground, 2); },
+    EXPECT_TRUE(waitFor([&] { return colorNear(mRun.pixel(455, 350), scBackground, 2); },
                         scShortWait));
     const json settings = closeAndReadSettings();
     EXPECT_EQ(settings["pixelGrid"], false);
@@ -341,11 +341,11 @@ TEST_F(ProgramView, FitZoomTakesTheLargestWholeFactor)
            {"selectedStyle", 0},
            {"selectedStyleName", "Big"}});
     const sf::Color cell(240, 240, 240);
-    EXPECT_TRUE(colorNear(pixel(mRun.capture(), 300, 360), cell, 2)) << "zoom 4: 360 wide";
+    EXPECT_TRUE(colorNear(mRun.pixel(300, 360), cell, 2)) << "zoom 4: 360 wide";
     mRun.pressKey("f");
     rest();
     ASSERT_TRUE(
-        waitFor([&] { return colorNear(pixel(mRun.capture(), 30, 360), cell, 2); }, scShortWait));
+        waitFor([&] { return colorNear(mRun.pixel(30, 360), cell, 2); }, scShortWait));
     save("fit");
     const sf::Image shot = mRun.capture();
     EXPECT_TRUE(colorNear(pixel(shot, 29, 360), scBackground, 2));
@@ -431,9 +431,9 @@ TEST_F(ProgramView, AllPosesPlayInStepLabelledAndAClickSelects)
     rest();
     EXPECT_TRUE(waitFor(
         [&]
-        { return colorNear(pixel(mRun.capture(), tileLeft(2) - 1, tileTop + 30), scSelected, 4); },
+        { return colorNear(mRun.pixel(tileLeft(2) - 1, tileTop + 30), scSelected, 4); },
         scShortWait));
-    EXPECT_FALSE(colorNear(pixel(mRun.capture(), tileLeft(0) - 1, tileTop + 30), scSelected, 4));
+    EXPECT_FALSE(colorNear(mRun.pixel(tileLeft(0) - 1, tileTop + 30), scSelected, 4));
     const json settings = closeAndReadSettings();
     EXPECT_EQ(settings["selectedPoseName"], "right");
     EXPECT_EQ(settings["allPoses"], true);
@@ -504,7 +504,7 @@ TEST_F(ProgramView, KeysAreIgnoredWhileTypingInAField)
     mRun.pressKey("g");
     rest();
     EXPECT_TRUE(
-        waitFor([&] { return darker(pixel(mRun.capture(), 447, 350), scBackground); }, scShortWait))
+        waitFor([&] { return darker(mRun.pixel(447, 350), scBackground); }, scShortWait))
         << "G works once the field is left";
     const json settings = closeAndReadSettings();
     EXPECT_EQ(settings["pixelGrid"], true);

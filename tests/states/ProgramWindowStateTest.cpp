@@ -246,7 +246,7 @@ TEST(ProgramWindowState, UnderAWindowManagerItFillsTheScreenAndRestoresToItsSize
         << run.windowSize().x << " x " << run.windowSize().y;
     EXPECT_FALSE(connection.maximized(window));
     run.settle(3);
-    EXPECT_TRUE(colorNear(run.capture().getPixel(340, 380), scRed, 4))
+    EXPECT_TRUE(colorNear(run.pixel(340, 380), scRed, 4))
         << "the frame at the smaller canvas's centre";
 
     const json settings = closeAndRead(run);

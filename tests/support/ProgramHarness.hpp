@@ -6,6 +6,7 @@
 
 #include <SFML/Graphics/Color.hpp>
 #include <SFML/Graphics/Image.hpp>
+#include <SFML/Graphics/Rect.hpp>
 #include <SFML/System/Vector2.hpp>
 
 #include <sys/types.h>
@@ -168,6 +169,12 @@ public:
     bool waitForTitle(const std::string& text, Milliseconds timeout = Milliseconds(30000)) const;
     /// The window's content as the user sees it. Throws when it cannot be read.
     sf::Image capture() const;
+    /// The part `region` (window coordinates) of the window's content. Reads only those pixels,
+    /// so tests that sample the screen many times a second stay quick on a busy machine. Throws
+    /// when the region is empty or not inside the window.
+    sf::Image capture(const sf::IntRect& region) const;
+    /// The colour of one pixel of the window's content, read alone. Throws as capture().
+    sf::Color pixel(int x, int y) const;
     /// Saves capture() as a PNG for looking at; returns false when it cannot.
     bool saveCapture(const std::filesystem::path& file) const;
     /// Waits until frames the program presented after this call number at least `count`.

@@ -113,12 +113,30 @@ bool ProgramRun::waitForTitle(const std::string& text, Milliseconds timeout) con
 sf::Image ProgramRun::capture() const
 {
     requireWindow();
-    Display* display = mDisplay->display();
     const sf::Vector2u size = windowSize();
+    return capture(sf::IntRect(0, 0, static_cast<int>(size.x), static_cast<int>(size.y)));
+}
+
+sf::Color ProgramRun::pixel(int x, int y) const
+{
+    return capture(sf::IntRect(x, y, 1, 1)).getPixel(0, 0);
+}
+
+sf::Image ProgramRun::capture(const sf::IntRect& region) const
+{
+    requireWindow();
+    Display* display = mDisplay->display();
+    const sf::Vector2u size(static_cast<unsigned>(std::max(region.width, 0)),
+                            static_cast<unsigned>(std::max(region.height, 0)));
     XImage* shot = nullptr;
-    trapXErrors(display, [&]
-                { shot = XGetImage(display, mWindow, 0, 0, size.x, size.y, AllPlanes, ZPixmap); });
-    if (shot == nullptr || size.x == 0 || size.y == 0)
+    if (size.x > 0 && size.y > 0)
+        trapXErrors(display,
+                    [&]
+                    {
+                        shot = XGetImage(display, mWindow, region.left, region.top, size.x, size.y,
+                                         AllPlanes, ZPixmap);
+                    });
+    if (shot == nullptr)
     {
         if (shot != nullptr)
             XDestroyImage(shot);
