@@ -168,7 +168,7 @@ int runOpenSheet(const std::string& tree, const char* argv0, const std::string& 
         // The window the tool opens; the sheet goes through the animator's own browser and
         // canvas, as a pick in the file list takes it.
         sf::RenderWindow window(sf::VideoMode(1280, 720, 32), "Murvane", scWindowStyle);
-        SheetBrowser browser(folder, "", 0);
+        SheetBrowser browser(folder, "", 0, sf::Texture::getMaximumSize());
         std::optional<Canvas> canvas;
         const auto openSheet = [&]
         {

@@ -6,7 +6,7 @@
 // report or an answer that differs from the rules is a finding.
 
 #include "FuzzSupport.hpp"
-#include "animator/files/TextFilter.hpp"
+#include "animator/model/TextFilter.hpp"
 
 #include <algorithm>
 #include <cstring>

@@ -1,8 +1,10 @@
 #include "states/MenuSettings.hpp"
 
+#include "animator/edit/OpenRoutes.hpp"
+#include "animator/edit/SheetSession.hpp"
 #include "animator/files/SheetBrowser.hpp"
-#include "animator/files/SheetSession.hpp"
 #include "animator/model/Animation.hpp"
+#include "animator/panel/ExportPanel.hpp"
 #include "animator/view/Canvas.hpp"
 
 namespace quelvo
@@ -22,7 +24,8 @@ void applySettings(const AnimatorSettings& settings, Animation& animation)
 }
 
 AnimatorSettings captureSettings(const Animation& animation, const Canvas& canvas,
-                                 SheetBrowser& browser, const SheetSession& session)
+                                 SheetBrowser& browser, const SheetSession& session,
+                                 const ExportPanel& exportPanel, const OpenRoutes& routes)
 {
     AnimatorSettings settings;
     settings.filePath = browser.folderText();
@@ -42,6 +45,8 @@ AnimatorSettings captureSettings(const Animation& animation, const Canvas& canva
     settings.view = canvas.getOptions();
     settings.playbackSpeed = animation.playbackSpeed();
     settings.posesByStyle = animation.posesByStyle();
+    settings.exportScale = exportPanel.scale();
+    settings.recentFolders = routes.recent().paths();
     return settings;
 }
 

@@ -9,6 +9,8 @@ namespace quelvo
 
 class Animation;
 class Canvas;
+class ExportPanel;
+class OpenRoutes;
 class SheetBrowser;
 class SheetSession;
 
@@ -25,8 +27,10 @@ void applySettings(const AnimatorSettings& settings, Animation& animation);
 
 /// The settings as the parts hold them now: folder, filter and list
 /// selection, background, zoom and view options, the open sheet, the
-/// selected style and pose (index and name), speeds, poses by style.
+/// selected style and pose (index and name), speeds, poses by style, the
+/// export's scale and the recent folders.
 AnimatorSettings captureSettings(const Animation& animation, const Canvas& canvas,
-                                 SheetBrowser& browser, const SheetSession& session);
+                                 SheetBrowser& browser, const SheetSession& session,
+                                 const ExportPanel& exportPanel, const OpenRoutes& routes);
 
 } // namespace quelvo

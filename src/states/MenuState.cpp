@@ -1,14 +1,17 @@
 #include "states/MenuState.hpp"
 
-#include "animator/files/SheetLaunch.hpp"
+#include "animator/edit/StartupOpen.hpp"
+#include "animator/files/LayoutFile.hpp"
 #include "animator/model/AnimatorSettings.hpp"
 #include "framework/Context.hpp"
 #include "framework/ImGuiSfml.hpp"
 #include "framework/StateStack.hpp"
 #include "framework/UriList.hpp"
 #include "framework/Utility.hpp"
+#include "states/AnimatorCommands.hpp"
 #include "states/MenuSettings.hpp"
 
+#include <SFML/Graphics/Texture.hpp>
 #include <SFML/Window/Event.hpp>
 
 #include <optional>
@@ -37,15 +40,17 @@ MenuState::MenuState(StateStack& stack, Context& context)
 
 MenuState::MenuState(StateStack& stack, Context& context, const AnimatorSettings& settings)
     : State(stack, context), mCanvas(settings.zoomLevel, backgroundOf(settings), settings.view),
-      mBrowser(settings.filePath, settings.filterText, settings.selectedFile),
+      mSheetUpload(mCanvas), mBrowser(settings.filePath, settings.filterText, settings.selectedFile,
+                                      sf::Texture::getMaximumSize()),
       mAnimation(readLayoutFile(scLayoutsPath), settings.frameSpeed),
-      mSession(mBrowser, mCanvas, mAnimation, scLayoutsPath), mLook(mAnimation, mCanvas),
-      mPanel(mAnimation, mCanvas, mBrowser, mSession, mLook), mTitle(), mOverview(),
-      mDocument(mAnimation.getLayouts()),
-      mEditor(mDocument, mAnimation, mCanvas, mSession, scLayoutsPath),
+      mSession(mBrowser, mSheetUpload, mAnimation, scLayoutsPath), mLook(mAnimation, mCanvas),
+      mCommands(), mPanel(mAnimation, mCanvas, mBrowser, mSession, mLook, mCommands), mTitle(),
+      mOverview(), mDocument(mAnimation.getLayouts()),
+      mEditor(mDocument, mAnimation, mCanvas, mSession, scLayoutsPath, mCommands),
       mOpenRoutes(mBrowser, mSession, settings.recentFolders, context.window.getSystemHandle()),
       mPointer(), mDrop(context.window.getSystemHandle())
 {
+    addAnimatorCommands(mCommands, {mLook, mCanvas, mOverview, mOpenRoutes, mEditor});
     mSession.setLayoutDocument(&mDocument);
     mPanel.attachLayoutTools(mOverview, mEditor);
     mPanel.attachRunNotes(context.notes);
@@ -54,42 +59,15 @@ MenuState::MenuState(StateStack& stack, Context& context, const AnimatorSettings
     mPanel.exportPanel().setScale(settings.exportScale);
     fitWindow(context.window.getSize());
 
-    // The command line's request is for the first screen only. Its folder is
-    // compared with the stored one before the field changes.
-    const std::optional<LaunchRequest> launch = std::exchange(context.launch, std::nullopt);
-    const bool storedFolder = sheetLaunch::startsOnStoredFolder(settings.filePath, launch);
-    if (launch)
-        copyTruncated(launch->folder, mBrowser.folderField(), SheetBrowser::scFolderFieldSize);
-    // Another folder's list has nothing selected until a sheet opens in it.
-    if (!storedFolder)
-        mBrowser.selectedFile() = -1;
-
-    const bool found = mBrowser.search();
-    mSession.searched(found);
-    mOpenRoutes.startedOn(launch.has_value());
-    // After the search: the stored style may be one a sheet's description
-    // brings.
-    mAnimation.restoreSelection(settings.selectedStyle, settings.selectedPose,
-                                settings.selectedStyleName, settings.selectedPoseName);
-    if (!found)
-        return;
-    const std::string name = sheetLaunch::sheetToOpen(
-        mBrowser.files(), mBrowser.filteredFiles(), launch ? launch->file : "",
-        storedFolder ? std::optional<sheetLaunch::StoredSheet>(
-                           {settings.selectedFileName, settings.selectedFile})
-                     : std::nullopt);
-    if (!name.empty() && mSession.open(name))
-        mSession.finishLoading();
-    if (!name.empty() && name == settings.selectedFileName)
-        mBrowser.followSheet(name);
+    // The command line's request is for the first screen only.
+    openAtStart(settings, std::exchange(context.launch, std::nullopt), mBrowser, mSession,
+                mOpenRoutes, mAnimation);
 }
 
 MenuState::~MenuState()
 {
-    AnimatorSettings settings = captureSettings(mAnimation, mCanvas, mBrowser, mSession);
-    settings.exportScale = mPanel.exportPanel().scale();
-    settings.recentFolders = mOpenRoutes.recent().paths();
-    settings.write(getContext().config);
+    captureSettings(mAnimation, mCanvas, mBrowser, mSession, mPanel.exportPanel(), mOpenRoutes)
+        .write(getContext().config);
 }
 
 bool MenuState::handleEvent(const sf::Event& event)
@@ -100,9 +78,9 @@ bool MenuState::handleEvent(const sf::Event& event)
         if (mEditor.mayClose())
             requestStackClear();
     }
-    else if (event.type == sf::Event::KeyPressed && event.key.code == sf::Keyboard::O &&
-             event.key.control && !event.key.alt && !event.key.system)
-        mOpenRoutes.requestChooser();
+    else if (mCommands.runKey(event, imguiSfml::wantsInput(event)))
+    {
+    }
     else if (const SheetOverview::Handled overview =
                  mOverview.handleEvent(event, imguiSfml::wantsInput(event));
              overview.taken)
@@ -118,9 +96,6 @@ bool MenuState::handleEvent(const sf::Event& event)
     else if (event.type == sf::Event::MouseWheelScrolled &&
              mCanvas.contains(event.mouseWheelScroll.x, event.mouseWheelScroll.y))
         mCanvas.zoomByWheel(event.mouseWheelScroll.delta);
-    else if (event.type == sf::Event::KeyPressed && !imguiSfml::wantsInput(event))
-        mLook.apply(
-            commandForKey(event.key.code, event.key.control, event.key.alt, event.key.system));
     else if (event.type == sf::Event::MouseButtonPressed &&
              event.mouseButton.button == sf::Mouse::Left && !imguiSfml::wantsInput(event))
         mLook.clickCanvas(event.mouseButton.x, event.mouseButton.y);
@@ -150,22 +125,6 @@ bool MenuState::handlePointer(const sf::Event& event)
     return action.taken;
 }
 
-void MenuState::showOverview()
-{
-    if (!mOverview.isShown())
-    {
-        mCanvas.setOverview(nullptr);
-        return;
-    }
-    // The style's cells as the sheet is cut, and the pose's in play order.
-    const sf::Vector2u size = mCanvas.getSheetSize();
-    const PlayedStyle* style = mAnimation.playedStyle();
-    mOverview.show(size, style ? style->cellRects(size) : std::vector<sf::IntRect>(),
-                   mAnimation.playedCells());
-    mOverview.showFrame(mAnimation.currentFrame(size));
-    mCanvas.setOverview(&mOverview);
-}
-
 bool MenuState::update(const sf::Time& dt)
 {
     // The panel runs before the animation, so it shows a new frame's number
@@ -180,15 +139,8 @@ bool MenuState::update(const sf::Time& dt)
     if (mEditor.closeAnswered())
         requestStackClear();
 
-    // Setting the title costs a round of window-system calls; only a change
-    // is worth one.
     const std::string& fileName = mSession.fileName();
-    const std::string title = fileName.empty() ? "Murvane" : "Murvane - " + fileName;
-    if (title != mTitle)
-    {
-        getContext().window.setTitle(sf::String(title));
-        mTitle = title;
-    }
+    mTitle.show(getContext().window, fileName.empty() ? "Murvane" : "Murvane - " + fileName);
     return false;
 }
 
@@ -220,9 +172,12 @@ void MenuState::advanceTime(const sf::Time& dt)
     mOpenRoutes.update();
     mPointer.step();
     mSession.update(dt);
-    updateAnim(dt);
-    updateAnimFrame(false);
-    showOverview();
+    // Nothing plays before a sheet has been opened.
+    const bool sheetOpen = !mSession.fileName().empty();
+    if (sheetOpen)
+        mLook.update(dt);
+    mLook.show(sheetOpen);
+    mLook.showOverview(mOverview);
     mCanvasChanged = mCanvas.revision() != mShownRevision;
     mShownRevision = mCanvas.revision();
 }
@@ -232,20 +187,6 @@ void MenuState::draw()
     sf::RenderWindow& window = getContext().window;
     window.draw(mCanvas);
     imguiSfml::render();
-}
-
-void MenuState::updateAnim(const sf::Time& dt)
-{
-    // Nothing plays before a sheet has been opened.
-    if (!mSession.fileName().empty())
-        mLook.update(dt);
-}
-
-void MenuState::updateAnimFrame(bool reset)
-{
-    if (reset)
-        mAnimation.restart();
-    mLook.show(!mSession.fileName().empty());
 }
 
 bool MenuState::openSheet(const std::string& name)

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "animator/files/OpenRoutes.hpp"
+#include "animator/edit/OpenRoutes.hpp"
+#include "animator/edit/SheetSession.hpp"
 #include "animator/files/SheetBrowser.hpp"
-#include "animator/files/SheetSession.hpp"
 #include "animator/model/Animation.hpp"
 #include "animator/model/LayoutDocument.hpp"
 #include "animator/panel/ControlPanel.hpp"
@@ -11,7 +11,10 @@
 #include "animator/view/CanvasPointer.hpp"
 #include "animator/view/CloseLook.hpp"
 #include "animator/view/SheetOverview.hpp"
+#include "animator/view/SheetUpload.hpp"
+#include "framework/CommandTable.hpp"
 #include "framework/DropTarget.hpp"
+#include "framework/ShownTitle.hpp"
 #include "framework/State.hpp"
 
 #include <cstdint>
@@ -39,12 +42,13 @@ public:
     /// Stores the folder, background, selections, speed, zoom and filter.
     ~MenuState() override;
 
-    /// Closed clears the stack; Ctrl+O shows the file chooser; a middle (or
-    /// Control and left) drag pans the canvas, a double click recentres and
-    /// fits it; with the editor's Pivot or Box tool on, a left press or drag
-    /// on the canvas is the tool's; the wheel over the canvas zooms. While the UI
-    /// does not want the keyboard, the view keys act (ViewKeys); a click on
-    /// the canvas selects a pose in the all-poses view.
+    /// Closed clears the stack; a key does its command (the command table:
+    /// Window keys always, Canvas keys while the UI does not want the
+    /// keyboard); a middle (or Control and left) drag pans the canvas, a
+    /// double click recentres and fits it; with the editor's Pivot or Box
+    /// tool on, a left press or drag on the canvas is the tool's; the wheel
+    /// over the canvas zooms; a click on the canvas selects a pose in the
+    /// all-poses view.
     bool handleEvent(const sf::Event& event) override;
 
     /// Runs the panel, opens what was chosen or dropped, then runs the
@@ -82,25 +86,26 @@ public:
     const Canvas& getCanvas() const { return mCanvas; }
     SheetBrowser& getBrowser() { return mBrowser; }
     const ControlPanel& getPanel() const { return mPanel; }
-    SheetOverview& getOverview() { return mOverview; }
+    const SheetOverview& getOverview() const { return mOverview; }
+    const CommandTable& getCommands() const { return mCommands; }
 
 private:
     MenuState(StateStack& stack, Context& context, const AnimatorSettings& settings);
 
-    void updateAnim(const sf::Time& dt);
-    void updateAnimFrame(bool reset);
-    void showOverview();
     void advanceTime(const sf::Time& dt);
     bool handlePointer(const sf::Event& event);
     void fitWindow(const sf::Vector2u& size);
 
     Canvas mCanvas;
+    CanvasSheetUpload mSheetUpload;
     SheetBrowser mBrowser;
     Animation mAnimation;
     SheetSession mSession;
     CloseLook mLook;
+    // Before the parts that draw its commands; filled once they all exist.
+    CommandTable mCommands;
     ControlPanel mPanel;
-    std::string mTitle;
+    ShownTitle mTitle;
     SheetOverview mOverview;
     LayoutDocument mDocument;
     LayoutEditor mEditor;

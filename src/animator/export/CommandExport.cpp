@@ -1,6 +1,7 @@
 #include "animator/export/CommandExport.hpp"
 
 #include "animator/export/PoseExport.hpp"
+#include "animator/files/LayoutFile.hpp"
 #include "animator/import/SheetImport.hpp"
 #include "animator/model/Animation.hpp"
 #include "animator/model/LayoutDocument.hpp"
@@ -23,9 +24,6 @@ namespace quelvo
 namespace
 {
 
-// Far more than any packer writes for a sheet a texture can hold.
-constexpr std::uintmax_t scMaxDescriptionBytes = 16 << 20;
-
 // The image library's complaints go to a buffer while it decodes, so that
 // the one line said is the program's.
 std::optional<sf::Image> decodeSheet(const std::string& path)
@@ -40,8 +38,8 @@ std::optional<sf::Image> decodeSheet(const std::string& path)
     return image;
 }
 
-// The sheet's own description as the window reads it, under its stem's
-// name; an empty object without one.
+// The sheet's own description, read as the window reads it, under its
+// stem's name; an empty object without one.
 nlohmann::json importedStyles(const std::filesystem::path& sheet)
 {
     nlohmann::json styles = nlohmann::json::object();
@@ -50,17 +48,18 @@ nlohmann::json importedStyles(const std::filesystem::path& sheet)
     std::error_code error;
     if (name.empty() || !std::filesystem::is_regular_file(description, error))
         return styles;
-    const std::string stem = name.substr(0, name.size() - 5);
+    // As the window reads it: a file larger than a description can be is
+    // one that cannot be read.
+    std::optional<std::string> text;
     std::ifstream in(description, std::ios::binary);
-    std::string text;
-    if (std::filesystem::file_size(description, error) <= scMaxDescriptionBytes && in)
-        text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (!in && !in.eof())
-        styles[stem] = {{"importProblem", name + ": cannot be read"},
-                        {"image", sheet.filename().string()},
-                        {"source", name}};
-    else
-        styles[stem] = sheetImport::importDescription(name, sheet.filename().string(), text);
+    if (in && std::filesystem::file_size(description, error) <= sheetImport::scMaxDescriptionBytes)
+    {
+        std::string read{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        if (!in.bad())
+            text = std::move(read);
+    }
+    styles[name.substr(0, name.size() - 5)] =
+        sheetImport::describedStyle(name, sheet.filename().string(), text);
     return styles;
 }
 
@@ -76,25 +75,6 @@ std::string listOf(const std::vector<std::string>& names)
     for (const std::string& name : names)
         text += (text.empty() ? "" : ", ") + name;
     return text.empty() ? "none" : text;
-}
-
-// The style the window would choose for `sheetName`.
-int defaultStyle(const Animation& animation, const nlohmann::json& imported,
-                 const std::string& sheetName)
-{
-    const std::vector<std::string>& styles = animation.styles();
-    for (std::size_t i = 0; i < styles.size(); ++i)
-    {
-        if (animation.getLayouts().contains(styles[i]) &&
-            claimsSheet(animation.getLayouts().at(styles[i]), sheetName))
-            return static_cast<int>(i);
-    }
-    for (const auto& style : imported.items())
-    {
-        if (const int index = indexOf(styles, style.key()); index >= 0)
-            return index;
-    }
-    return styles.empty() ? -1 : 0;
 }
 
 } // namespace
@@ -126,8 +106,12 @@ int runCommandExport(const CommandExport& request, const std::string& layoutsPat
     animation.setImportedStyles(imported);
 
     const std::string sheetName = sheetPath.filename().string();
-    const int style = request.style.empty() ? defaultStyle(animation, imported, sheetName)
-                                            : indexOf(animation.styles(), request.style);
+    // The style that claims the sheet in the window claims it here; without
+    // one, where the window keeps the stored choice, the first.
+    int style = request.style.empty() ? animation.claimingStyle(sheetName)
+                                      : indexOf(animation.styles(), request.style);
+    if (request.style.empty() && style < 0 && !animation.styles().empty())
+        style = 0;
     if (style < 0)
         return fail(request.style.empty() ? "no style to export " + sheetName + " with"
                                           : "no style named '" + request.style + "' (the styles: " +

@@ -2,7 +2,6 @@
 
 #include "animator/files/SheetFiles.hpp"
 
-#include <SFML/Graphics/Texture.hpp>
 #include <physfs.h>
 #include <stb_image.h>
 
@@ -71,7 +70,7 @@ int headerEnded(void* user)
 // texture can hold and its size fits that image; returns why not, or an
 // empty text. Only bytes actually read count: an archive entry may claim, or
 // inflate to, any size.
-std::string readSheet(PHYSFS_File* file, std::vector<char>& data)
+std::string readSheet(PHYSFS_File* file, std::vector<char>& data, std::uint64_t maxSide)
 {
     HeaderReader reader{file, false};
     const stbi_io_callbacks callbacks{readHeader, skipHeader, headerEnded};
@@ -82,7 +81,6 @@ std::string readSheet(PHYSFS_File* file, std::vector<char>& data)
         return "is not an image the graphics library reads";
 
     const sheetFiles::Header header{width, height};
-    const std::uint64_t maxSide = sf::Texture::getMaximumSize();
     if (std::string refusal = sheetFiles::headerRefusal(header, maxSide); !refusal.empty())
         return refusal;
 
@@ -124,10 +122,10 @@ std::string whyNotMounted(const std::string& path)
 } // namespace
 
 SheetBrowser::SheetBrowser(const std::string& folder, const std::string& filterText,
-                           int selectedFile)
+                           int selectedFile, unsigned int maxTextureSide)
     : mFolderField(), mMounted(), mRoot(), mMountProblem(), mFollowed(), mFiles(), mJsonFiles(),
-      mFilter(filterText), mSelectedFile(selectedFile), mFilteredFiles(), mFilteredBy(),
-      mFilteredValid(false)
+      mFilter(filterText), mSelectedFile(selectedFile), mMaxTextureSide(maxTextureSide),
+      mFilteredFiles(), mFilteredBy(), mFilteredValid(false)
 {
     copyTruncated(folder, mFolderField, scFolderFieldSize);
 }
@@ -235,7 +233,7 @@ SheetBrowser::Sheet SheetBrowser::read(const std::string& name) const
     if (!file)
         return sheet;
     sheet.opened = true;
-    sheet.refusal = readSheet(file, sheet.bytes);
+    sheet.refusal = readSheet(file, sheet.bytes, mMaxTextureSide);
     PHYSFS_close(file);
     if (!sheet.refusal.empty())
         sheet.bytes = {};

@@ -1,8 +1,9 @@
 #pragma once
 
-#include "animator/files/TextFilter.hpp"
+#include "animator/model/TextFilter.hpp"
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -33,8 +34,10 @@ public:
 
     /// A browser whose folder field holds `folder` (cut to the field's room on
     /// a character boundary) and whose filter holds `filterText`; nothing is
-    /// mounted yet.
-    SheetBrowser(const std::string& folder, const std::string& filterText, int selectedFile);
+    /// mounted yet. A sheet may have as many pixels as a texture of
+    /// `maxTextureSide` pixels a side (the graphics card's largest) holds.
+    SheetBrowser(const std::string& folder, const std::string& filterText, int selectedFile,
+                 unsigned int maxTextureSide);
 
     /// Unmounts everything, then mounts the folder field's path and lists its
     /// sheets. Returns false, with an empty list, when it cannot be mounted;
@@ -112,6 +115,7 @@ private:
     std::vector<std::string> mJsonFiles;
     TextFilter mFilter;
     int mSelectedFile;
+    std::uint64_t mMaxTextureSide;
     std::vector<std::string> mFilteredFiles;
     std::string mFilteredBy;
     bool mFilteredValid;

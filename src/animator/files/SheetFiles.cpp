@@ -1,6 +1,6 @@
 #include "animator/files/SheetFiles.hpp"
 
-#include "animator/files/TextFilter.hpp"
+#include "animator/model/TextFilter.hpp"
 
 #include <algorithm>
 #include <cstdlib>

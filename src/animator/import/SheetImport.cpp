@@ -275,6 +275,16 @@ nlohmann::json gridStyleOf(const nlohmann::json& style, const sf::Vector2u& shee
     return grid;
 }
 
+nlohmann::json describedStyle(const std::string& fileName, const std::string& sheetName,
+                              const std::optional<std::string>& text)
+{
+    if (!text)
+        return {{"importProblem", fileName + ": cannot be read"},
+                {"image", sheetName},
+                {"source", fileName}};
+    return importDescription(fileName, sheetName, *text);
+}
+
 nlohmann::json importDescription(const std::string& fileName, const std::string& sheetName,
                                  const std::string& text)
 {

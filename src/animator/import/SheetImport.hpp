@@ -3,6 +3,8 @@
 #include <SFML/System/Vector2.hpp>
 #include <nlohmann/json.hpp>
 
+#include <cstddef>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -31,6 +33,10 @@ namespace quelvo::sheetImport
 // a frame's "pivot" {x, y} (fractions of the whole frame) becomes the pivot
 // of the entries that show it.
 
+/// The largest description read: far more than any packer writes for a
+/// sheet a texture can hold. A larger file is one that cannot be read.
+constexpr std::size_t scMaxDescriptionBytes = 16 << 20;
+
 /// The description file of sheet `sheetName` ("hero.png" -> "hero.json"),
 /// or empty when the name has no extension.
 std::string descriptionNameOf(const std::string& sheetName);
@@ -45,6 +51,13 @@ std::string descriptionNameOf(const std::string& sheetName);
 /// throws.
 nlohmann::json importDescription(const std::string& fileName, const std::string& sheetName,
                                  const std::string& text);
+
+/// The style the description `fileName` of the sheet `sheetName` gives, as
+/// importDescription() reads `text`; when the file could not be read
+/// (`text` empty), a style whose "importProblem" says so. What the window
+/// and the command line both take a sheet's description to be.
+nlohmann::json describedStyle(const std::string& fileName, const std::string& sheetName,
+                              const std::optional<std::string>& text);
 
 /// The grid style the frames of an imported `style` form on a sheet of
 /// `sheetSize` pixels: every frame untrimmed, upright and of one size that

@@ -96,19 +96,26 @@ void Animation::replaceStyles(nlohmann::json layouts, nlohmann::json imported)
     restoreSelection(mSelectedStyle, mSelectedPose, styleName, poseName);
 }
 
-bool Animation::sheetOpened(const std::string& name)
+int Animation::claimingStyle(const std::string& name) const
 {
     const auto claiming = std::find_if(mStyles.begin(), mStyles.end(),
                                        [&](const std::string& style)
                                        { return claimsSheet(mPlayed.at(style), name); });
-    if (claiming == mStyles.end())
+    return claiming == mStyles.end() ? -1 : static_cast<int>(claiming - mStyles.begin());
+}
+
+bool Animation::sheetOpened(const std::string& name)
+{
+    const int claiming = claimingStyle(name);
+    if (claiming < 0)
         return false;
-    if (*claiming == mStyleName)
+    const std::string& style = mStyles[static_cast<std::size_t>(claiming)];
+    if (style == mStyleName)
         return true;
     // Picking the style makes its first pose the one last used.
-    const auto remembered = mPosesByStyle.find(*claiming);
+    const auto remembered = mPosesByStyle.find(style);
     const std::string poseName = remembered == mPosesByStyle.end() ? "" : remembered->second;
-    pickStyle(static_cast<int>(claiming - mStyles.begin()));
+    pickStyle(claiming);
     const auto pose = std::find(mPoses.begin(), mPoses.end(), poseName);
     if (!poseName.empty() && pose != mPoses.end())
         pickPose(static_cast<int>(pose - mPoses.begin()));

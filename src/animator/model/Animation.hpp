@@ -54,8 +54,12 @@ public:
     /// nothing, when `styles` is not an object.
     void setImportedStyles(nlohmann::json styles);
 
-    /// The sheet `name` was opened: the first style in list order that claims
-    /// it (StyleFrames' claimsSheet) is selected, with the pose last used with
+    /// The first style in list order that claims the sheet `name`
+    /// (StyleFrames' claimsSheet); -1 when none does. The window and the
+    /// command line's export both choose by it.
+    int claimingStyle(const std::string& name) const;
+
+    /// The sheet `name` was opened: claimingStyle() is selected, with the pose last used with
     /// that style (its first pose when none was, or that one is gone), and
     /// the animation restarts. Returns whether a style claimed it; without
     /// one, or when it is already selected, the selection stays.
@@ -76,11 +80,11 @@ public:
     /// Picks pose `index` (inside the list) and restarts.
     void pickPose(int index);
 
-    /// The play button: plays on, except on the last frame of a pose that
-    /// does not loop, where it restarts.
+    /// Plays on, except on the last frame of a pose that does not loop,
+    /// where it restarts.
     void play();
 
-    /// The pause button.
+    /// Stops the clock on the frame shown.
     void pause() { mPaused = true; }
 
     /// Back to frame 0, playing; the gathered time is kept.

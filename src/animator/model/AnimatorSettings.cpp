@@ -1,7 +1,9 @@
 #include "animator/model/AnimatorSettings.hpp"
 
 #include <cstdint>
+#include <limits>
 #include <nlohmann/json.hpp>
+#include <string_view>
 
 namespace quelvo
 {
@@ -55,63 +57,130 @@ std::string storable(const std::string& name)
 
 } // namespace
 
+namespace
+{
+
+template <auto Member> auto& field(AnimatorSettings& settings)
+{
+    return settings.*Member;
+}
+
+template <auto Member> auto& viewField(AnimatorSettings& settings)
+{
+    return settings.view.*Member;
+}
+
+constexpr int scAny = std::numeric_limits<int>::max();
+
+using S = AnimatorSettings;
+using V = ViewOptions;
+
+AnimatorSettings::Key flagKey(const char* pointer, const char* part,
+                              bool& (*flag)(AnimatorSettings&))
+{
+    return {pointer, part, flag, nullptr, nullptr, 0, 1};
+}
+
+AnimatorSettings::Key numberKey(const char* pointer, const char* part,
+                                int& (*number)(AnimatorSettings&), int min, int max)
+{
+    return {pointer, part, nullptr, number, nullptr, min, max};
+}
+
+AnimatorSettings::Key textKey(const char* pointer, const char* part,
+                              std::string& (*text)(AnimatorSettings&))
+{
+    return {pointer, part, nullptr, nullptr, text, 0, 0};
+}
+
+// The names of the sheet, style and pose that the indices chose.
+bool isSelectedName(const AnimatorSettings::Key& key)
+{
+    return key.text == &field<&S::selectedFileName> || key.text == &field<&S::selectedStyleName> ||
+           key.text == &field<&S::selectedPoseName>;
+}
+
+} // namespace
+
+nlohmann::json AnimatorSettings::Key::valueIn(const AnimatorSettings& settings) const
+{
+    // The accessors reach members of a settings value they may change; a copy
+    // keeps `settings` as it is.
+    AnimatorSettings copy = settings;
+    if (flag)
+        return flag(copy);
+    if (number)
+        return number(copy);
+    return text(copy);
+}
+
+const std::vector<AnimatorSettings::Key>& AnimatorSettings::keys()
+{
+    // The order the start-up state gives the defaults in. Ranges are those of
+    // the parts: a colour component is a byte (a stored one beyond keeps its
+    // low 8 bits), the zoom slider's range starts at 1 and grows with small
+    // cells, a list index is -1 for none.
+    static const std::vector<Key> table = {
+        flagKey(scSkipLogosKey, "start-up", field<&S::skipLogos>),
+        textKey("/filePath", "files", field<&S::filePath>),
+        numberKey("/background/r", "view", field<&S::backgroundRed>, 0, 255),
+        numberKey("/background/g", "view", field<&S::backgroundGreen>, 0, 255),
+        numberKey("/background/b", "view", field<&S::backgroundBlue>, 0, 255),
+        numberKey("/selectedStyle", "animation", field<&S::selectedStyle>, -1, scAny),
+        numberKey("/selectedPose", "animation", field<&S::selectedPose>, -1, scAny),
+        numberKey("/selectedFile", "files", field<&S::selectedFile>, -1, scAny),
+        textKey("/filterText", "files", field<&S::filterText>),
+        numberKey("/frameSpeed", "animation", field<&S::frameSpeed>, 0, scAny),
+        numberKey("/zoomLevel", "view", field<&S::zoomLevel>, 1, scAny),
+        textKey("/selectedFileName", "files", field<&S::selectedFileName>),
+        textKey("/selectedStyleName", "animation", field<&S::selectedStyleName>),
+        textKey("/selectedPoseName", "animation", field<&S::selectedPoseName>),
+        flagKey("/checkerboard", "view", viewField<&V::checkerboard>),
+        flagKey("/flipHorizontal", "view", viewField<&V::flipHorizontal>),
+        flagKey("/flipVertical", "view", viewField<&V::flipVertical>),
+        flagKey("/pixelGrid", "view", viewField<&V::pixelGrid>),
+        flagKey("/onionSkin", "view", viewField<&V::onionSkin>),
+        numberKey("/onionOpacity", "view", viewField<&V::onionOpacity>,
+                  ViewOptions::scMinOnionOpacity, ViewOptions::scMaxOnionOpacity),
+        flagKey("/allPoses", "view", viewField<&V::allPoses>),
+        numberKey("/playbackSpeed", "animation", field<&S::playbackSpeed>, 0, scAny),
+        flagKey("/boxes", "view", viewField<&V::boxes>),
+        flagKey("/alignToPivot", "view", viewField<&V::alignToPivot>),
+        numberKey("/exportScale", "export", field<&S::exportScale>, scMinExportScale,
+                  scMaxExportScale),
+    };
+    return table;
+}
+
 void AnimatorSettings::applyDefaults(JsonFileWrapper& config)
 {
-    const AnimatorSettings defaults;
-    config.initDefault<bool>(scSkipLogosKey, defaults.skipLogos);
-    config.initDefault<std::string>(scFilePathKey, defaults.filePath);
-    config.initDefault<int>(scBackgroundRedKey, defaults.backgroundRed);
-    config.initDefault<int>(scBackgroundGreenKey, defaults.backgroundGreen);
-    config.initDefault<int>(scBackgroundBlueKey, defaults.backgroundBlue);
-    config.initDefault<int>(scSelectedStyleKey, defaults.selectedStyle);
-    config.initDefault<int>(scSelectedPoseKey, defaults.selectedPose);
-    config.initDefault<int>(scSelectedFileKey, defaults.selectedFile);
-    config.initDefault<std::string>(scFilterTextKey, defaults.filterText);
-    config.initDefault<int>(scFrameSpeedKey, defaults.frameSpeed);
-    config.initDefault<int>(scZoomLevelKey, defaults.zoomLevel);
-    config.initDefault<std::string>(scSelectedFileNameKey, defaults.selectedFileName);
-    config.initDefault<std::string>(scSelectedStyleNameKey, defaults.selectedStyleName);
-    config.initDefault<std::string>(scSelectedPoseNameKey, defaults.selectedPoseName);
-    config.initDefault<bool>(scCheckerboardKey, defaults.view.checkerboard);
-    config.initDefault<bool>(scFlipHorizontalKey, defaults.view.flipHorizontal);
-    config.initDefault<bool>(scFlipVerticalKey, defaults.view.flipVertical);
-    config.initDefault<bool>(scPixelGridKey, defaults.view.pixelGrid);
-    config.initDefault<bool>(scOnionSkinKey, defaults.view.onionSkin);
-    config.initDefault<int>(scOnionOpacityKey, defaults.view.onionOpacity);
-    config.initDefault<bool>(scAllPosesKey, defaults.view.allPoses);
-    config.initDefault<int>(scPlaybackSpeedKey, defaults.playbackSpeed);
-    config.initDefault<bool>(scBoxesKey, defaults.view.boxes);
-    config.initDefault<bool>(scAlignToPivotKey, defaults.view.alignToPivot);
-    config.initDefault<int>(scExportScaleKey, defaults.exportScale);
+    AnimatorSettings defaults;
+    for (const Key& key : keys())
+    {
+        if (key.flag)
+            config.initDefault<bool>(key.pointer, key.flag(defaults));
+        else if (key.number)
+            config.initDefault<int>(key.pointer, key.number(defaults));
+        else
+            config.initDefault<std::string>(key.pointer, key.text(defaults));
+    }
 }
 
 AnimatorSettings AnimatorSettings::read(const JsonFileWrapper& config)
 {
     AnimatorSettings settings;
-    settings.zoomLevel = config.get<int>(scZoomLevelKey);
-    settings.backgroundRed = config.get<int>(scBackgroundRedKey);
-    settings.backgroundGreen = config.get<int>(scBackgroundGreenKey);
-    settings.backgroundBlue = config.get<int>(scBackgroundBlueKey);
-    settings.selectedFile = config.get<int>(scSelectedFileKey);
-    settings.selectedStyle = config.get<int>(scSelectedStyleKey);
-    settings.selectedPose = config.get<int>(scSelectedPoseKey);
-    settings.frameSpeed = config.get<int>(scFrameSpeedKey);
-    settings.filePath = config.get<std::string>(scFilePathKey);
-    settings.filterText = config.get<std::string>(scFilterTextKey);
-    settings.selectedFileName = config.get<std::string>(scSelectedFileNameKey);
-    settings.selectedStyleName = config.get<std::string>(scSelectedStyleNameKey);
-    settings.selectedPoseName = config.get<std::string>(scSelectedPoseNameKey);
-    settings.view.checkerboard = config.get<bool>(scCheckerboardKey);
-    settings.view.flipHorizontal = config.get<bool>(scFlipHorizontalKey);
-    settings.view.flipVertical = config.get<bool>(scFlipVerticalKey);
-    settings.view.pixelGrid = config.get<bool>(scPixelGridKey);
-    settings.view.onionSkin = config.get<bool>(scOnionSkinKey);
-    settings.view.onionOpacity = config.get<int>(scOnionOpacityKey);
-    settings.view.allPoses = config.get<bool>(scAllPosesKey);
-    settings.playbackSpeed = config.get<int>(scPlaybackSpeedKey);
-    settings.view.boxes = config.get<bool>(scBoxesKey);
-    settings.view.alignToPivot = config.get<bool>(scAlignToPivotKey);
-    settings.exportScale = config.get<int>(scExportScaleKey);
+    for (const Key& key : keys())
+    {
+        // The start-up flag is the start-up state's.
+        if (key.pointer == std::string_view(scSkipLogosKey))
+            continue;
+        if (key.flag)
+            key.flag(settings) = config.get<bool>(key.pointer);
+        else if (key.number)
+            key.number(settings) = config.get<int>(key.pointer);
+        else
+            key.text(settings) = config.get<std::string>(key.pointer);
+    }
     // Optional, and only whole entries count: one of another kind only
     // forgets that style's pose.
     const nlohmann::json& document = config.getJson();
@@ -141,31 +210,21 @@ AnimatorSettings AnimatorSettings::read(const JsonFileWrapper& config)
 
 void AnimatorSettings::write(JsonFileWrapper& config) const
 {
-    config.set<std::string>(scFilePathKey, filePath);
-    config.set<int>(scBackgroundRedKey, backgroundRed);
-    config.set<int>(scBackgroundGreenKey, backgroundGreen);
-    config.set<int>(scBackgroundBlueKey, backgroundBlue);
-    config.set<int>(scSelectedStyleKey, selectedStyle);
-    config.set<int>(scSelectedPoseKey, selectedPose);
-    config.set<int>(scSelectedFileKey, selectedFile);
-    config.set<int>(scFrameSpeedKey, frameSpeed);
-    config.set<int>(scZoomLevelKey, zoomLevel);
-    config.set<std::string>(scFilterTextKey, filterText);
-    // A name that cannot be stored leaves the choice to the index.
-    config.set<std::string>(scSelectedFileNameKey, storable(selectedFileName));
-    config.set<std::string>(scSelectedStyleNameKey, storable(selectedStyleName));
-    config.set<std::string>(scSelectedPoseNameKey, storable(selectedPoseName));
-    config.set<bool>(scCheckerboardKey, view.checkerboard);
-    config.set<bool>(scFlipHorizontalKey, view.flipHorizontal);
-    config.set<bool>(scFlipVerticalKey, view.flipVertical);
-    config.set<bool>(scPixelGridKey, view.pixelGrid);
-    config.set<bool>(scOnionSkinKey, view.onionSkin);
-    config.set<int>(scOnionOpacityKey, view.onionOpacity);
-    config.set<bool>(scAllPosesKey, view.allPoses);
-    config.set<int>(scPlaybackSpeedKey, playbackSpeed);
-    config.set<bool>(scBoxesKey, view.boxes);
-    config.set<bool>(scAlignToPivotKey, view.alignToPivot);
-    config.set<int>(scExportScaleKey, exportScale);
+    AnimatorSettings values = *this;
+    for (const Key& key : keys())
+    {
+        if (key.pointer == std::string_view(scSkipLogosKey))
+            continue;
+        if (key.flag)
+            config.set<bool>(key.pointer, key.flag(values));
+        else if (key.number)
+            config.set<int>(key.pointer, key.number(values));
+        else if (isSelectedName(key))
+            // A name that cannot be stored leaves the choice to the index.
+            config.set<std::string>(key.pointer, storable(key.text(values)));
+        else
+            config.set<std::string>(key.pointer, key.text(values));
+    }
     std::vector<std::string> recent;
     for (const std::string& path : recentFolders)
     {

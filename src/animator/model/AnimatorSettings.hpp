@@ -1,7 +1,9 @@
 #pragma once
 
-#include "animator/view/ViewOptions.hpp"
+#include "animator/model/ViewOptions.hpp"
 #include "framework/JsonFileWrapper.hpp"
+
+#include <nlohmann/json.hpp>
 
 #include <map>
 #include <string>
@@ -16,31 +18,8 @@ namespace quelvo
 /// when it ends.
 struct AnimatorSettings
 {
+    /// The start-up state's key: whether the logos are skipped.
     static constexpr const char* scSkipLogosKey = "/skipLogos";
-    static constexpr const char* scFilePathKey = "/filePath";
-    static constexpr const char* scBackgroundRedKey = "/background/r";
-    static constexpr const char* scBackgroundGreenKey = "/background/g";
-    static constexpr const char* scBackgroundBlueKey = "/background/b";
-    static constexpr const char* scSelectedStyleKey = "/selectedStyle";
-    static constexpr const char* scSelectedPoseKey = "/selectedPose";
-    static constexpr const char* scSelectedFileKey = "/selectedFile";
-    static constexpr const char* scFilterTextKey = "/filterText";
-    static constexpr const char* scFrameSpeedKey = "/frameSpeed";
-    static constexpr const char* scZoomLevelKey = "/zoomLevel";
-    static constexpr const char* scSelectedFileNameKey = "/selectedFileName";
-    static constexpr const char* scSelectedStyleNameKey = "/selectedStyleName";
-    static constexpr const char* scSelectedPoseNameKey = "/selectedPoseName";
-    static constexpr const char* scCheckerboardKey = "/checkerboard";
-    static constexpr const char* scFlipHorizontalKey = "/flipHorizontal";
-    static constexpr const char* scFlipVerticalKey = "/flipVertical";
-    static constexpr const char* scPixelGridKey = "/pixelGrid";
-    static constexpr const char* scOnionSkinKey = "/onionSkin";
-    static constexpr const char* scOnionOpacityKey = "/onionOpacity";
-    static constexpr const char* scAllPosesKey = "/allPoses";
-    static constexpr const char* scPlaybackSpeedKey = "/playbackSpeed";
-    static constexpr const char* scBoxesKey = "/boxes";
-    static constexpr const char* scAlignToPivotKey = "/alignToPivot";
-    static constexpr const char* scExportScaleKey = "/exportScale";
     static constexpr int scMinExportScale = 1;
     static constexpr int scMaxExportScale = 16;
     /// An array of {"style", "pose"}: the pose last used with each style.
@@ -78,8 +57,31 @@ struct AnimatorSettings
     // the Files section.
     std::vector<std::string> recentFolders;
 
+    /// One plain key of the settings file: its pointer, the part of the tool
+    /// it belongs to, its kind and the member that holds it (exactly one of
+    /// flag, number and text is set), and for a number the range its part
+    /// takes (the part brings a stored value outside it in range). Its
+    /// default is the member's value in a default AnimatorSettings.
+    struct Key
+    {
+        const char* pointer;
+        const char* part;
+        bool& (*flag)(AnimatorSettings&);
+        int& (*number)(AnimatorSettings&);
+        std::string& (*text)(AnimatorSettings&);
+        int min;
+        int max;
+
+        /// The key's value in `settings`, as JSON.
+        nlohmann::json valueIn(const AnimatorSettings& settings) const;
+    };
+
+    /// Every plain key, in the order defaults are applied; the two arrays
+    /// (poses by style, recent folders) are optional and kept apart.
+    static const std::vector<Key>& keys();
+
     /// Makes every key hold a value of its type, the default where there is
-    /// none, in the order of the members above. Throws the JSON library's type
+    /// none, in the order of keys(). Throws the JSON library's type
     /// error at the first key whose value has the wrong kind.
     static void applyDefaults(JsonFileWrapper& config);
 
@@ -87,9 +89,8 @@ struct AnimatorSettings
     /// state's and is left at its default). Every key must exist.
     static AnimatorSettings read(const JsonFileWrapper& config);
 
-    /// Stores the animator's values: the folder, the background, the
-    /// selections, the speed, the zoom, then the filter text, the names and
-    /// the view options.
+    /// Stores the animator's values: every key but the start-up flag, in the
+    /// order of keys(), then the recent folders and the poses by style.
     void write(JsonFileWrapper& config) const;
 };
 

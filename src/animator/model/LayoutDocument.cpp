@@ -1,12 +1,8 @@
 #include "animator/model/LayoutDocument.hpp"
 
-#include "framework/AtomicFile.hpp"
-#include "framework/Utility.hpp"
-
 #include <algorithm>
 #include <optional>
 #include <stdexcept>
-#include <sys/stat.h>
 
 namespace quelvo
 {
@@ -29,22 +25,6 @@ nlohmann::json* posesOf(nlohmann::json& document, const std::string& style)
 }
 
 } // namespace
-
-nlohmann::json readLayoutFile(const std::string& path)
-{
-    nlohmann::json layouts;
-    try
-    {
-        layouts = readJson(path);
-    }
-    catch (const nlohmann::json::exception& error)
-    {
-        throw std::runtime_error(path + ": " + error.what());
-    }
-    if (!layouts.is_object())
-        throw std::runtime_error(path + ": must be an object, is " + layouts.type_name());
-    return layouts;
-}
 
 LayoutDocument::LayoutDocument(nlohmann::json onDisk)
     : mDisk(std::move(onDisk)), mPending(), mConflict(false), mEdited(mDisk), mTouched(),
@@ -246,50 +226,13 @@ nlohmann::json LayoutDocument::toSave() const
     return document;
 }
 
-std::string LayoutDocument::save(const std::string& path)
+void LayoutDocument::saved(nlohmann::json written)
 {
-    if (mConflict)
-        return "Not saved: the file changed on disk; choose first.";
-    std::string note;
-    struct stat info;
-    if (::lstat(path.c_str(), &info) == 0)
-    {
-        std::optional<nlohmann::json> onDisk;
-        try
-        {
-            onDisk = readJson(path);
-        }
-        catch (const std::exception&)
-        {
-            // A hand edit with a typo, or a folder: its bytes go aside, not away.
-            try
-            {
-                note = path + " on disk could not be read; it was kept as " +
-                       keepAside(path, keepAsideStamp());
-            }
-            catch (const std::runtime_error& error)
-            {
-                throw std::runtime_error(
-                    "Not saved: " + path +
-                    " on disk cannot be read, nor kept aside: " + error.what());
-            }
-        }
-        if (onDisk && *onDisk != mDisk)
-        {
-            diskChanged(std::move(*onDisk));
-            return mConflict ? "Not saved: the file changed on disk; choose first."
-                             : "Not saved: the file changed on disk and was taken in.";
-        }
-    }
-    nlohmann::json document = toSave();
-    // Lists of frames and durations stay one line each, as written by hand.
-    writeJson(path, document, JsonArrays::NumbersOnOneLine);
-    mDisk = document;
-    mEdited = std::move(document);
+    mDisk = written;
+    mEdited = std::move(written);
     mTouched.clear();
     // The saved document is what is shown now; the history stays.
     mHistory[mHistoryAt] = mEdited;
-    return note;
 }
 
 void LayoutDocument::diskChanged(nlohmann::json onDisk)

@@ -20,12 +20,6 @@
 namespace quelvo
 {
 
-/// The layout file at `path` as the animator starts on it: an object. A file
-/// that is not JSON, or holds something else, throws std::runtime_error
-/// naming the file ("data/layouts.json: must be an object, is array"); one
-/// that cannot be read throws readJson's error.
-nlohmann::json readLayoutFile(const std::string& path);
-
 /// The layout file as the layout editor changes it: grid styles and their
 /// poses, edited in place so that every member the editor does not know stays
 /// as it was. Remembers which styles it touched: saving writes the document
@@ -151,17 +145,12 @@ public:
     /// styles as edited (and those removed left out).
     nlohmann::json toSave() const;
 
-    /// Writes toSave() to `path` (atomically, in the settings' layout), then
-    /// takes it as the document on disk with no edits, returning an empty
-    /// text. The file is looked at first, so that nothing on disk is lost:
-    /// - values other than the document last read or saved (a change not yet
-    ///   taken in) are not written over: they go to diskChanged(), which with
-    ///   edits asks first (hasConflict()); nothing is written, and the line
-    ///   returned says so. Nothing is written either while a conflict waits.
-    /// - a file that is there but cannot be read is kept aside (keepAside)
-    ///   before the save, and the line returned says where.
-    /// Throws writeJson's and keepAside's errors, with nothing changed.
-    std::string save(const std::string& path);
+    /// The document last read from disk or saved.
+    const nlohmann::json& onDisk() const { return mDisk; }
+
+    /// `written` (toSave() as it was written) is the document on disk now,
+    /// with no edits; the history stays.
+    void saved(nlohmann::json written);
 
     /// The file changed on disk to `onDisk`; the same values as the document
     /// last read or saved are no change. Without edits it is taken as is;

@@ -1,7 +1,7 @@
 #include "animator/model/StyleFrames.hpp"
 
-#include "animator/files/TextFilter.hpp"
 #include "animator/model/SheetLayout.hpp"
+#include "animator/model/TextFilter.hpp"
 #include "framework/JsonConversions.hpp"
 
 namespace quelvo

@@ -1,14 +1,14 @@
 #include "animator/panel/ControlPanel.hpp"
 
-#include "animator/files/OpenRoutes.hpp"
+#include "animator/edit/OpenRoutes.hpp"
+#include "animator/edit/SheetSession.hpp"
 #include "animator/files/SheetBrowser.hpp"
-#include "animator/files/SheetSession.hpp"
 #include "animator/model/Animation.hpp"
 #include "animator/panel/LayoutEditor.hpp"
 #include "animator/panel/OpenPanel.hpp"
 #include "animator/panel/PanelWidgets.hpp"
 #include "animator/view/Canvas.hpp"
-#include "animator/view/ViewKeys.hpp"
+#include "animator/view/CloseLook.hpp"
 
 #include <imgui.h>
 
@@ -91,10 +91,10 @@ bool imageButton(const sf::Texture& texture, bool active)
 } // namespace
 
 ControlPanel::ControlPanel(Animation& animation, Canvas& canvas, SheetBrowser& browser,
-                           SheetSession& session, CloseLook& look)
-    : mAnimation(animation), mCanvas(canvas), mBrowser(browser), mSession(session),
-      mViewPanel(canvas, look), mExportPanel(animation, canvas, session), mPlayTexture(),
-      mPauseTexture()
+                           SheetSession& session, CloseLook& look, const CommandTable& commands)
+    : mAnimation(animation), mCanvas(canvas), mBrowser(browser), mSession(session), mLook(look),
+      mCommands(commands), mViewPanel(canvas, commands), mExportPanel(animation, canvas, session),
+      mPlayTexture(), mPauseTexture()
 {
     mPlayTexture.loadFromFile("textures/play.png");
     mPauseTexture.loadFromFile("textures/pause.png");
@@ -113,6 +113,9 @@ void ControlPanel::update()
     ImGui::SetNextWindowCollapsed(false, ImGuiCond_Appearing);
     ImGui::Begin("Murvane", nullptr,
                  ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoCollapse);
+    runPanelKeys(mCommands);
+    if (mEditor)
+        mEditor->newFrame();
 
     if (mRunNotes)
         for (const std::string& note : *mRunNotes)
@@ -131,7 +134,10 @@ void ControlPanel::update()
     drawSheetNotes();
 
     if (mEditor)
+    {
         mEditor->drawPopups();
+        mEditor->endFrame();
+    }
     ImGui::End();
 }
 
@@ -155,16 +161,15 @@ void ControlPanel::drawAnimationSection()
         isIndexOf(pose, poses))
         mAnimation.pickPose(pose);
 
-
     // The button of the state the animation is in stands out.
     const bool paused = mAnimation.isPaused();
     if (imageButton(mPlayTexture, !paused))
-        mAnimation.play();
-    keyTooltip(keysOf(ViewCommand::PlayPause));
+        mCommands.run("play");
+    commandTooltip(mCommands, "play-pause");
     ImGui::SameLine();
     if (imageButton(mPauseTexture, paused))
-        mAnimation.pause();
-    keyTooltip(keysOf(ViewCommand::PlayPause));
+        mCommands.run("pause");
+    commandTooltip(mCommands, "play-pause");
     const float buttonHeight = ImGui::GetItemRectSize().y;
 
     // A layout file that does not read, or a pose that cannot play, says
@@ -183,9 +188,14 @@ void ControlPanel::drawAnimationSection()
         ImGui::SameLine();
         const int last = static_cast<int>(std::min<std::size_t>(count, INT32_MAX) - 1);
         int frame = mAnimation.frame();
+        // As the frame keys: the pose pauses on the frame, in the all-poses
+        // view every pose does.
         if (ImGui::SliderInt("##Display Frame", &frame, 0, last, "%d"))
-            mAnimation.setFrame(frame);
-        keyTooltip("Left / Right, Home / End");
+            mLook.showFrame(frame);
+        const std::string keys =
+            mCommands.keyText("step-back") + " / " + mCommands.keyText("step-forward") + ", " +
+            mCommands.keyText("first-frame") + " / " + mCommands.keyText("last-frame");
+        keyTooltip(keys.c_str());
     }
 
     int frameSpeed = mAnimation.frameSpeed();
@@ -237,7 +247,7 @@ void ControlPanel::drawFilesSection()
             ImGui::OpenPopup("Error##InvalidPath");
     }
     if (mOpenRoutes)
-        drawOpenRow(*mOpenRoutes);
+        drawOpenRow(*mOpenRoutes, mCommands);
 
     drawErrorPopup("Error##InvalidPath", "Invalid Path!");
     // Why, until the next search: the popup only says that it failed.

@@ -14,6 +14,7 @@ namespace quelvo
 class Animation;
 class Canvas;
 class CloseLook;
+class CommandTable;
 class LayoutEditor;
 class OpenRoutes;
 class SheetBrowser;
@@ -28,11 +29,12 @@ class SheetSession;
 class ControlPanel
 {
 public:
-    /// The panel over the given parts, which must outlive it. Loads the play
+    /// The panel over the given parts, which must outlive it; its buttons,
+    /// check boxes and keys do the commands of `commands`. Loads the play
     /// and pause icons from the run-time tree (a failure shows an empty
     /// image).
     ControlPanel(Animation& animation, Canvas& canvas, SheetBrowser& browser, SheetSession& session,
-                 CloseLook& look);
+                 CloseLook& look, const CommandTable& commands);
 
     /// Adds the Sheet view's checkbox to the View section and the layout
     /// editor to the Animation section; both must outlive the panel.
@@ -68,6 +70,8 @@ private:
     Canvas& mCanvas;
     SheetBrowser& mBrowser;
     SheetSession& mSession;
+    CloseLook& mLook;
+    const CommandTable& mCommands;
     ViewPanel mViewPanel;
     ExportPanel mExportPanel;
     LayoutEditor* mEditor = nullptr;

@@ -1,7 +1,7 @@
 #include "animator/panel/ExportPanel.hpp"
 
+#include "animator/edit/SheetSession.hpp"
 #include "animator/export/PoseExport.hpp"
-#include "animator/files/SheetSession.hpp"
 #include "animator/model/Animation.hpp"
 #include "animator/model/AnimatorSettings.hpp"
 #include "animator/view/Canvas.hpp"

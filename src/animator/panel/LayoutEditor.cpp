@@ -1,13 +1,14 @@
 #include "animator/panel/LayoutEditor.hpp"
 
-#include "animator/files/SheetSession.hpp"
-#include "animator/files/TextFilter.hpp"
+#include "animator/edit/SheetSession.hpp"
+#include "animator/files/LayoutFile.hpp"
 #include "animator/import/SheetImport.hpp"
 #include "animator/model/Animation.hpp"
 #include "animator/model/GridGuess.hpp"
 #include "animator/model/LayoutDocument.hpp"
 #include "animator/model/SheetFit.hpp"
 #include "animator/model/StyleFrames.hpp"
+#include "animator/model/TextFilter.hpp"
 #include "animator/panel/PanelWidgets.hpp"
 #include "animator/view/Canvas.hpp"
 #include "framework/JsonConversions.hpp"
@@ -45,13 +46,14 @@ int indexOf(const std::vector<std::string>& names, const std::string& name)
 } // namespace
 
 LayoutEditor::LayoutEditor(LayoutDocument& document, Animation& animation, Canvas& canvas,
-                           SheetSession& session, std::string layoutsPath)
+                           SheetSession& session, std::string layoutsPath,
+                           const CommandTable& commands)
     : mDocument(document), mAnimation(animation), mCanvas(canvas), mSession(session),
-      mLayoutsPath(std::move(layoutsPath)), mNaming(Naming::None), mOpenNaming(false), mName(),
-      mNameProblem(), mProblem(), mAskClose(false), mCloseAnswered(false), mAskDelete(false),
-      mDeletePose(false), mForSheet(false), mSelection(), mAnchor(0), mStripOf(), mDuration(100),
-      mThumbnails(), mThumbnailFrames(), mThumbnailPixels(nullptr), mThumbnailSheet(),
-      mHasThumbnails(false)
+      mLayoutsPath(std::move(layoutsPath)), mCommands(commands), mNaming(Naming::None),
+      mOpenNaming(false), mName(), mNameProblem(), mProblem(), mAskClose(false),
+      mCloseAnswered(false), mAskDelete(false), mDeletePose(false), mForSheet(false), mSelection(),
+      mAnchor(0), mStripOf(), mDuration(100), mThumbnails(), mThumbnailFrames(),
+      mThumbnailRevision(0), mHasThumbnails(false)
 {
 }
 
@@ -77,7 +79,6 @@ void LayoutEditor::draw()
 
 void LayoutEditor::drawPopups()
 {
-    shortcuts();
     drawNamePopup();
     drawQuestions();
 }
@@ -86,21 +87,11 @@ void LayoutEditor::drawHistory()
 {
     ImGui::Separator();
     reservedNote("##LayoutState", mDocument.isDirty() ? "Unsaved changes." : "No unsaved changes.");
-    ImGui::BeginDisabled(!mDocument.canUndo());
-    if (ImGui::Button("Undo##Layout"))
-        undo();
-    ImGui::EndDisabled();
-    keyTooltip("Ctrl+Z");
+    commandButton(mCommands, "undo", "Undo##Layout");
     ImGui::SameLine();
-    ImGui::BeginDisabled(!mDocument.canRedo());
-    if (ImGui::Button("Redo##Layout"))
-        redo();
-    ImGui::EndDisabled();
-    keyTooltip("Ctrl+Shift+Z, Ctrl+Y");
+    commandButton(mCommands, "redo", "Redo##Layout");
     ImGui::SameLine();
-    if (ImGui::Button("Save##Layout"))
-        save();
-    keyTooltip("Ctrl+S");
+    commandButton(mCommands, "save", "Save##Layout");
     reservedNote("##LayoutProblem", mProblem, 2);
 }
 
@@ -213,11 +204,19 @@ void LayoutEditor::drawSheetNotes()
         if (claimsSheet(mAnimation.styleNamed(style), sheet))
             return;
     }
+    // The note looks at the sheet's pixels: only again when they, the style's
+    // grid or the pose's cells changed, not every frame.
     const sf::Image& image = mSession.sheetImage();
     const PlayedPose* pose = mAnimation.playedPose();
-    const std::string note =
-        badCutNote(sheet, played->name, played->grid, pose ? pose->cells : std::vector<int>(),
-                   image.getSize(), image.getSize().x > 0 ? image.getPixelsPtr() : nullptr);
+    SheetNoteKey key{mSession.sheetRevision(), sheet, played->name, played->grid,
+                     pose ? pose->cells : std::vector<int>()};
+    if (!(key == mSheetNoteKey))
+    {
+        mSheetNote = badCutNote(sheet, played->name, played->grid, key.cells, image.getSize(),
+                                image.getSize().x > 0 ? image.getPixelsPtr() : nullptr);
+        mSheetNoteKey = std::move(key);
+    }
+    const std::string& note = mSheetNote;
     if (note.empty())
         return;
     warningLine(note);
@@ -366,7 +365,7 @@ void LayoutEditor::save()
 {
     try
     {
-        mProblem = mDocument.save(mLayoutsPath);
+        mProblem = saveLayoutFile(mDocument, mLayoutsPath);
     }
     catch (const std::exception& error)
     {

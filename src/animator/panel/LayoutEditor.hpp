@@ -18,6 +18,7 @@ namespace quelvo
 
 class Animation;
 class Canvas;
+class CommandTable;
 class LayoutDocument;
 class SheetSession;
 
@@ -34,9 +35,14 @@ class LayoutEditor
 {
 public:
     /// The editor over the given parts, which must outlive it, saving to
-    /// `layoutsPath`.
+    /// `layoutsPath`; its buttons do the commands of `commands`.
     LayoutEditor(LayoutDocument& document, Animation& animation, Canvas& canvas,
-                 SheetSession& session, std::string layoutsPath);
+                 SheetSession& session, std::string layoutsPath, const CommandTable& commands);
+
+    /// A frame of the panel begins / ends: what draw() shows is drawn anew
+    /// in between (or not at all, under a closed section).
+    void newFrame();
+    void endFrame();
 
     /// Builds the editor's widgets in the current UI window and acts on them.
     void draw();
@@ -49,6 +55,17 @@ public:
     /// style cuts it badly, with a button that starts a new style for it
     /// with the guessed grid; nothing otherwise.
     void drawSheetNotes();
+
+    // What the editor's commands do, and why they cannot now (empty when
+    // they can).
+    void undo();
+    void redo();
+    void save();
+    /// Removes the strip's selected entries from the selected pose.
+    void removeSelectedFrames();
+    std::string whyNoUndo() const;
+    std::string whyNoRedo() const;
+    std::string whyNoRemove() const;
 
     /// A cell of the Sheet view was clicked: put after the strip's selection
     /// (at the end without one) of the selected pose, and selected, when its
@@ -89,10 +106,7 @@ private:
     void drawStripEntry(std::size_t entry, int cell, const std::string& duration);
     void drawTiming(const std::string& style, const std::string& pose);
     void drawPlayOrder(const std::string& style, const std::string& pose);
-    void shortcuts();
     void removeSelected();
-    void undo();
-    void redo();
     void clickEntry(std::size_t entry);
     void keepSelection();
     void updateThumbnails(const std::vector<sf::IntRect>& frames);
@@ -104,20 +118,35 @@ private:
     void applyName();
     void copyToLayouts(const std::string& style, const nlohmann::json& grid);
     void edited();
-    void save();
     bool editable() const;
     void drawMarkTools();
-    void drawDrawnBox();
     std::string marksOffNote() const;
     std::string marksNote() const;
     std::size_t shownEntry() const;
     void applyMark(const MarkEdit& edit);
+
+    // What the bad-cut note was worked out for.
+    struct SheetNoteKey
+    {
+        std::uint64_t revision = 0;
+        std::string sheet;
+        std::string style;
+        sf::Vector2i grid;
+        std::vector<int> cells;
+
+        bool operator==(const SheetNoteKey& other) const
+        {
+            return revision == other.revision && sheet == other.sheet && style == other.style &&
+                   grid == other.grid && cells == other.cells;
+        }
+    };
 
     LayoutDocument& mDocument;
     Animation& mAnimation;
     Canvas& mCanvas;
     SheetSession& mSession;
     std::string mLayoutsPath;
+    const CommandTable& mCommands;
     Naming mNaming;
     bool mOpenNaming;
     char mName[128];
@@ -136,14 +165,15 @@ private:
     int mDuration;
     sf::Texture mThumbnails;
     std::vector<sf::IntRect> mThumbnailFrames;
-    const std::uint8_t* mThumbnailPixels;
-    sf::Vector2u mThumbnailSheet;
+    std::uint64_t mThumbnailRevision;
+    SheetNoteKey mSheetNoteKey;
+    std::string mSheetNote;
     bool mHasThumbnails;
-    // The Pivot and Box tools, the box's name, and the UI frame their rows
-    // were last drawn in.
+    // The Pivot and Box tools, the box's name, and whether their rows were
+    // drawn in the panel's last frame.
     MarkTool mMarkTool;
     char mBoxName[64] = {};
-    int mMarksDrawnFrame = -1;
+    bool mMarksShown = false;
 };
 
 } // namespace quelvo

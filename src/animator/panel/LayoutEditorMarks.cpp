@@ -55,17 +55,29 @@ std::string LayoutEditor::marksOffNote() const
     return "";
 }
 
+void LayoutEditor::newFrame()
+{
+    // Drawn again by drawMarkTools(), unless the editor is closed.
+    mMarksShown = false;
+}
+
+void LayoutEditor::endFrame()
+{
+    // A closed editor leaves no box being drawn on the canvas.
+    if (!mMarksShown)
+        mCanvas.showDrawnBox(std::nullopt, sf::Color());
+}
+
 bool LayoutEditor::markToolOn() const
 {
-    // Only while the tools' rows were drawn in the last frame: a closed
-    // editor leaves the canvas's clicks alone.
-    return mMarkTool.kind() != MarkToolKind::Off && mMarksDrawnFrame == ImGui::GetFrameCount() &&
-           marksOffNote().empty();
+    // Only while the tools' rows were drawn in the panel's last frame: a
+    // closed editor leaves the canvas's clicks alone.
+    return mMarkTool.kind() != MarkToolKind::Off && mMarksShown && marksOffNote().empty();
 }
 
 void LayoutEditor::drawMarkTools()
 {
-    mMarksDrawnFrame = ImGui::GetFrameCount();
+    mMarksShown = true;
     const std::string off = marksOffNote();
     ImGui::Separator();
     ImGui::BeginDisabled(!off.empty());
@@ -112,7 +124,8 @@ void LayoutEditor::drawMarkTools()
     ImGui::EndDisabled();
     ImGui::EndDisabled();
     reservedNote("##MarksNote", off.empty() ? marksNote() : off, 2);
-    drawDrawnBox();
+    // The canvas outlines the box while it is being dragged.
+    mCanvas.showDrawnBox(mMarkTool.drawnBox(), boxColor(mBoxName));
 }
 
 std::string LayoutEditor::marksNote() const
@@ -148,20 +161,6 @@ std::string LayoutEditor::marksNote() const
             has += (has.empty() ? "" : ", ") + box.name;
     }
     return note + "\nEntry " + std::to_string(at) + ": " + (has.empty() ? "no marks" : has) + ".";
-}
-
-void LayoutEditor::drawDrawnBox()
-{
-    const std::optional<sf::IntRect> box = mMarkTool.drawnBox();
-    if (!box)
-        return;
-    // Over the canvas, under the panel's window.
-    const sf::FloatRect rect = windowRectOf(mCanvas.pointerGeometry(), *box);
-    const sf::Color color = boxColor(mBoxName);
-    ImGui::GetBackgroundDrawList()->AddRect(
-        ImVec2(std::round(rect.left), std::round(rect.top)),
-        ImVec2(std::round(rect.left + rect.width), std::round(rect.top + rect.height)),
-        IM_COL32(color.r, color.g, color.b, 255));
 }
 
 void LayoutEditor::toolStroke(ToolStroke stroke, sf::Vector2i at, const CanvasGeometry& geometry)

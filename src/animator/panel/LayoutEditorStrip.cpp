@@ -1,4 +1,4 @@
-#include "animator/files/SheetSession.hpp"
+#include "animator/edit/SheetSession.hpp"
 #include "animator/model/Animation.hpp"
 #include "animator/model/LayoutDocument.hpp"
 #include "animator/panel/LayoutEditor.hpp"
@@ -78,17 +78,16 @@ void LayoutEditor::keepSelection()
 
 void LayoutEditor::updateThumbnails(const std::vector<sf::IntRect>& frames)
 {
+    // By the session's count, not the pixels' address: a reloaded sheet may
+    // land where the old one was.
     const sf::Image& sheet = mSession.sheetImage();
-    const std::uint8_t* pixels = sheet.getSize().x > 0 ? sheet.getPixelsPtr() : nullptr;
-    if (frames == mThumbnailFrames && pixels == mThumbnailPixels &&
-        sheet.getSize() == mThumbnailSheet)
+    if (frames == mThumbnailFrames && mSession.sheetRevision() == mThumbnailRevision)
         return;
     mThumbnailFrames = frames;
-    mThumbnailPixels = pixels;
-    mThumbnailSheet = sheet.getSize();
+    mThumbnailRevision = mSession.sheetRevision();
     const auto side = static_cast<unsigned int>(scThumbnailSide);
     // A strip wider than a texture holds shows cell numbers instead.
-    mHasThumbnails = pixels && !frames.empty() &&
+    mHasThumbnails = sheet.getSize().x > 0 && !frames.empty() &&
                      frames.size() <= sf::Texture::getMaximumSize() / side &&
                      mThumbnails.loadFromImage(stripThumbnails(sheet, frames, side));
 }
@@ -236,13 +235,7 @@ void LayoutEditor::drawTiming(const std::string& style, const std::string& pose)
     }
     ImGui::EndDisabled();
     ImGui::SameLine();
-    ImGui::BeginDisabled(mSelection.empty());
-    if (ImGui::Button("Remove"))
-    {
-        removeSelected();
-    }
-    ImGui::EndDisabled();
-    keyTooltip("Delete");
+    commandButton(mCommands, "remove-frames", "Remove");
     ImGui::SameLine();
     if (ImGui::Button("Clear##Pose"))
     {
@@ -287,25 +280,33 @@ void LayoutEditor::drawPlayOrder(const std::string& style, const std::string& po
     ImGui::EndDisabled();
 }
 
-void LayoutEditor::shortcuts()
+void LayoutEditor::removeSelectedFrames()
 {
-    const ImGuiIO& io = ImGui::GetIO();
-    // Typing in a field, or a question waiting: the keys are theirs.
-    if (io.WantTextInput || ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId))
+    if (!whyNoRemove().empty())
         return;
-    const auto pressed = [](sf::Keyboard::Key key) { return ImGui::IsKeyPressed(key, true); };
-    if (io.KeyCtrl && !io.KeyShift && pressed(sf::Keyboard::Z))
-        undo();
-    else if (io.KeyCtrl && ((io.KeyShift && pressed(sf::Keyboard::Z)) || pressed(sf::Keyboard::Y)))
-        redo();
-    else if (io.KeyCtrl && pressed(sf::Keyboard::S))
-        save();
-    else if (!io.KeyCtrl && pressed(sf::Keyboard::Delete) && editable() &&
-             !mAnimation.poseName().empty())
-    {
-        keepSelection();
-        removeSelected();
-    }
+    keepSelection();
+    removeSelected();
+}
+
+std::string LayoutEditor::whyNoRemove() const
+{
+    if (!editable())
+        return "This style cannot be edited here.";
+    if (mAnimation.poseName().empty())
+        return "No pose is selected.";
+    if (mSelection.empty())
+        return "No frame of the strip is selected.";
+    return {};
+}
+
+std::string LayoutEditor::whyNoUndo() const
+{
+    return mDocument.canUndo() ? std::string() : "Nothing to undo.";
+}
+
+std::string LayoutEditor::whyNoRedo() const
+{
+    return mDocument.canRedo() ? std::string() : "Nothing to redo.";
 }
 
 void LayoutEditor::removeSelected()

@@ -1,6 +1,6 @@
 #include "animator/panel/OpenPanel.hpp"
 
-#include "animator/files/OpenRoutes.hpp"
+#include "animator/edit/OpenRoutes.hpp"
 #include "animator/panel/PanelWidgets.hpp"
 
 #include <imgui.h>
@@ -53,12 +53,10 @@ void drawRecentCombo(OpenRoutes& routes)
 
 } // namespace
 
-void drawOpenRow(OpenRoutes& routes)
+void drawOpenRow(OpenRoutes& routes, const CommandTable& commands)
 {
     ImGui::SameLine();
-    if (ImGui::Button("Open..."))
-        routes.requestChooser();
-    keyTooltip("Ctrl+O");
+    commandButton(commands, "open", "Open...");
     ImGui::SameLine();
     drawRecentCombo(routes);
     if (routes.chooserShown())

@@ -22,6 +22,65 @@ void keyTooltip(const char* keys)
         ImGui::SetTooltip("Key: %s", keys);
 }
 
+void commandTooltip(const CommandTable& commands, std::string_view name)
+{
+    if (!ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled))
+        return;
+    const std::string keys = commands.keyText(name);
+    const std::string why = commands.whyDisabled(name);
+    if (keys.empty() && why.empty())
+        return;
+    std::string text = keys.empty() ? std::string() : "Key: " + keys;
+    if (!why.empty())
+        text += (text.empty() ? "" : "\n") + why;
+    ImGui::SetTooltip("%s", text.c_str());
+}
+
+bool commandButton(const CommandTable& commands, std::string_view name, const char* label)
+{
+    ImGui::BeginDisabled(!commands.whyDisabled(name).empty());
+    const bool pressed = ImGui::Button(label);
+    ImGui::EndDisabled();
+    commandTooltip(commands, name);
+    if (pressed)
+        commands.run(name);
+    return pressed;
+}
+
+void commandCheckbox(const CommandTable& commands, std::string_view name, const char* label,
+                     bool checked)
+{
+    bool value = checked;
+    ImGui::BeginDisabled(!commands.whyDisabled(name).empty());
+    const bool clicked = ImGui::Checkbox(label, &value) && value != checked;
+    ImGui::EndDisabled();
+    commandTooltip(commands, name);
+    if (clicked)
+        commands.run(name);
+}
+
+void runPanelKeys(const CommandTable& commands)
+{
+    const ImGuiIO& io = ImGui::GetIO();
+    if (io.WantTextInput || ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId))
+        return;
+    for (const Command& command : commands.commands())
+    {
+        if (command.scope != KeyScope::Panel)
+            continue;
+        for (const KeyChord& chord : command.keys)
+        {
+            // The binding gives the UI library the window's key codes.
+            if (ImGui::IsKeyPressed(chord.key, true) && io.KeyCtrl == chord.control &&
+                io.KeyShift == chord.shift && io.KeyAlt == chord.alt)
+            {
+                commands.run(command.name);
+                return;
+            }
+        }
+    }
+}
+
 void noteLine(const std::string& text)
 {
     if (text.empty())

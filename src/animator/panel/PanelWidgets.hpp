@@ -1,9 +1,12 @@
 #pragma once
 
+#include "framework/CommandTable.hpp"
+
 #include <imgui.h>
 
 #include <functional>
 #include <string>
+#include <string_view>
 
 namespace quelvo
 {
@@ -13,6 +16,23 @@ namespace quelvo
 /// Under the last widget, while it is hovered: "Key: <keys>". Nothing for
 /// empty keys.
 void keyTooltip(const char* keys);
+
+/// Under the last widget, while it is hovered (greyed too): the keys of
+/// command `name` ("Key: Space"), and why it cannot be done now.
+void commandTooltip(const CommandTable& commands, std::string_view name);
+
+/// A button labelled `label` that does command `name`, greyed while the
+/// command cannot be done, with its tooltip. True when it was pressed.
+bool commandButton(const CommandTable& commands, std::string_view name, const char* label);
+
+/// A check box labelled `label` showing `checked`, whose click does command
+/// `name` (a toggle of what it shows), with its tooltip.
+void commandCheckbox(const CommandTable& commands, std::string_view name, const char* label,
+                     bool checked);
+
+/// Does the Panel-scope command whose key went down in this UI frame, unless
+/// a field takes typing or a popup is open (the keys are theirs then).
+void runPanelKeys(const CommandTable& commands);
 
 /// A line of explanation, greyed and wrapped to the panel's width; nothing
 /// for empty text.

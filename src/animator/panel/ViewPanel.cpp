@@ -2,12 +2,12 @@
 
 #include "animator/panel/PanelWidgets.hpp"
 #include "animator/view/Canvas.hpp"
-#include "animator/view/CloseLook.hpp"
 #include "animator/view/SheetOverview.hpp"
 
 #include <imgui.h>
 
 #include <algorithm>
+#include <string>
 
 namespace quelvo
 {
@@ -20,19 +20,10 @@ sf::Uint8 toByte(float component)
     return static_cast<sf::Uint8>(std::clamp(component, 0.f, 1.f) * 255.f);
 }
 
-// A check box for one view option, toggled through the command its key gives.
-void optionBox(const char* label, bool value, ViewCommand command, CloseLook& look)
-{
-    bool checked = value;
-    if (ImGui::Checkbox(label, &checked) && checked != value)
-        look.apply(command);
-    keyTooltip(keysOf(command));
-}
-
 } // namespace
 
-ViewPanel::ViewPanel(Canvas& canvas, CloseLook& look)
-    : mCanvas(canvas), mLook(look), mBackgroundEdit()
+ViewPanel::ViewPanel(Canvas& canvas, const CommandTable& commands)
+    : mCanvas(canvas), mCommands(commands), mBackgroundEdit()
 {
     const sf::Color background = canvas.getBackground();
     mBackgroundEdit[0] = static_cast<float>(background.r) / 255.f;
@@ -51,7 +42,9 @@ void ViewPanel::draw()
     if (ImGui::SliderInt("Zoom Level", &zoomLevel, Canvas::scMinZoomLevel,
                          mCanvas.getMaxZoomLevel(), "%d"))
         mCanvas.setZoomLevel(zoomLevel);
-    keyTooltip("Up / Down, mouse wheel");
+    const std::string zoomKeys =
+        mCommands.keyText("zoom-in") + " / " + mCommands.keyText("zoom-out") + ", mouse wheel";
+    keyTooltip(zoomKeys.c_str());
 
     fitItemToLabel("Background");
     if (ImGui::ColorEdit3("Background", mBackgroundEdit))
@@ -61,33 +54,23 @@ void ViewPanel::draw()
     }
 
     const ViewOptions options = mCanvas.getOptions();
-    optionBox("Checkerboard", options.checkerboard, ViewCommand::ToggleCheckerboard, mLook);
+    commandCheckbox(mCommands, "checkerboard", "Checkerboard", options.checkerboard);
     ImGui::SameLine();
-    if (ImGui::Button("Fit Zoom"))
-        mLook.apply(ViewCommand::FitZoom);
-    keyTooltip(keysOf(ViewCommand::FitZoom));
+    commandButton(mCommands, "fit-zoom", "Fit Zoom");
     // Here, where the row has room for its label with the scroll bar shown too:
     // the last row has none to spare.
     ImGui::SameLine();
-    bool aligned = options.alignToPivot;
-    if (ImGui::Checkbox("Align", &aligned))
-        mLook.apply(ViewCommand::ToggleAlignToPivot);
+    commandCheckbox(mCommands, "align-to-pivot", "Align", options.alignToPivot);
     if (ImGui::IsItemHovered())
         ImGui::SetTooltip("Align to Pivot: every frame drawn with its pivot on one point");
 
-    optionBox("Flip H", options.flipHorizontal, ViewCommand::ToggleFlipHorizontal, mLook);
+    commandCheckbox(mCommands, "flip-horizontal", "Flip H", options.flipHorizontal);
     ImGui::SameLine();
-    bool flipVertical = options.flipVertical;
-    if (ImGui::Checkbox("Flip V", &flipVertical))
-    {
-        ViewOptions changed = mCanvas.getOptions();
-        changed.flipVertical = flipVertical;
-        mCanvas.setOptions(changed);
-    }
+    commandCheckbox(mCommands, "flip-vertical", "Flip V", options.flipVertical);
     ImGui::SameLine();
-    optionBox("Pixel Grid", options.pixelGrid, ViewCommand::TogglePixelGrid, mLook);
+    commandCheckbox(mCommands, "pixel-grid", "Pixel Grid", options.pixelGrid);
 
-    optionBox("Onion Skin", options.onionSkin, ViewCommand::ToggleOnionSkin, mLook);
+    commandCheckbox(mCommands, "onion-skin", "Onion Skin", options.onionSkin);
     ImGui::SameLine();
     int opacity = options.onionOpacity;
     ImGui::SetNextItemWidth(-1.f);
@@ -101,17 +84,14 @@ void ViewPanel::draw()
     if (ImGui::IsItemHovered())
         ImGui::SetTooltip("Onion skin opacity");
 
-    optionBox("All Poses", options.allPoses, ViewCommand::ToggleAllPoses, mLook);
+    commandCheckbox(mCommands, "all-poses", "All Poses", options.allPoses);
     if (mOverview)
     {
         ImGui::SameLine();
-        bool shown = mOverview->isShown();
-        if (ImGui::Checkbox("Sheet", &shown))
-            mOverview->setShown(shown);
-        keyTooltip("S");
+        commandCheckbox(mCommands, "sheet", "Sheet", mOverview->isShown());
     }
     ImGui::SameLine();
-    optionBox("Boxes", options.boxes, ViewCommand::ToggleBoxes, mLook);
+    commandCheckbox(mCommands, "boxes", "Boxes", options.boxes);
 
     ImGui::Spacing();
     ImGui::Spacing();

@@ -4,19 +4,19 @@ namespace quelvo
 {
 
 class Canvas;
-class CloseLook;
+class CommandTable;
 class SheetOverview;
 
 /// The panel's View section: zoom and fit, background colour, checkerboard,
 /// flips, pixel grid, onion skin and its opacity, all poses, and the sheet
-/// overview once attached. Each widget's tooltip names the key that does the
-/// same.
+/// overview once attached. Its buttons and check boxes do the commands of the
+/// table, and their tooltips name the commands' keys.
 class ViewPanel
 {
 public:
     /// Over the given parts, which must outlive it; the colour editor starts
     /// at the canvas's background.
-    ViewPanel(Canvas& canvas, CloseLook& look);
+    ViewPanel(Canvas& canvas, const CommandTable& commands);
 
     /// Adds the "Sheet" checkbox, which shows and hides `overview` (which
     /// must outlive the panel).
@@ -30,7 +30,7 @@ public:
 
 private:
     Canvas& mCanvas;
-    CloseLook& mLook;
+    const CommandTable& mCommands;
     float mBackgroundEdit[3];
     SheetOverview* mOverview = nullptr;
 };

@@ -1,11 +1,9 @@
 #include "animator/view/Canvas.hpp"
 
-#include "animator/view/CanvasOverlays.hpp"
 #include "animator/view/FrameDrawing.hpp"
 #include "animator/view/SheetOverview.hpp"
 
 #include <SFML/Graphics/RenderTarget.hpp>
-#include <SFML/Graphics/Vertex.hpp>
 
 #include <algorithm>
 #include <cmath>
@@ -13,51 +11,6 @@
 
 namespace quelvo
 {
-
-namespace
-{
-
-const sf::Color scWindowColor(50, 40, 80, 255);
-const sf::Color scGridColor(0, 0, 0, 96);
-const sf::Color scOutlineColor(0, 0, 0, 200);
-// The pixel grid from this zoom up: below it the lines would hide the art.
-constexpr int scGridZoomLevel = 4;
-const char* const scLabelFont = "fonts/Roboto-Medium.ttf";
-
-// Where the whole of `frame` starts when its centre (rounded down) is at the
-// origin.
-sf::Vector2f centredTopLeft(const FrameRect& frame)
-{
-    return {-std::floor(static_cast<float>(frame.size.x) * 0.5f),
-            -std::floor(static_cast<float>(frame.size.y) * 0.5f)};
-}
-
-// Puts a target's view back when the drawing in between is done.
-class ViewGuard
-{
-public:
-    explicit ViewGuard(sf::RenderTarget& target) : mTarget(target), mView(target.getView()) {}
-    ~ViewGuard() { mTarget.setView(mView); }
-    ViewGuard(const ViewGuard&) = delete;
-    ViewGuard& operator=(const ViewGuard&) = delete;
-
-private:
-    sf::RenderTarget& mTarget;
-    sf::View mView;
-};
-
-void fill(sf::RenderTarget& target, const sf::FloatRect& area, sf::Color color)
-{
-    const float right = area.left + area.width;
-    const float bottom = area.top + area.height;
-    const sf::Vertex quad[] = {{{area.left, area.top}, color},
-                               {{right, area.top}, color},
-                               {{area.left, bottom}, color},
-                               {{right, bottom}, color}};
-    target.draw(quad, 4, sf::TriangleStrip, sf::BlendNone);
-}
-
-} // namespace
 
 Canvas::Canvas(int zoomLevel, sf::Color background, const ViewOptions& options)
     : mView(), mWantedZoom(std::clamp(zoomLevel, scMinZoomLevel, scWideMaxZoomLevel)),
@@ -185,21 +138,12 @@ void Canvas::showPoses(std::vector<PoseTile> tiles, int selected)
         return;
     touch();
     if (!mPoseGrid.empty())
-        loadLabelFont();
+        mLabelFont.load();
 }
 
 void Canvas::layoutPoses()
 {
     mPoseGrid.layOut(mSize, mZoomLevel);
-}
-
-void Canvas::loadLabelFont()
-{
-    // The labels' font is read once, when a label is first wanted.
-    if (mLabelFontTried)
-        return;
-    mLabelFontTried = true;
-    mLabelFont.loadFromFile(scLabelFont);
 }
 
 int Canvas::poseAt(int x, int y) const
@@ -273,7 +217,7 @@ void Canvas::showMarks(ShownMarks marks)
     mMarks = std::move(marks);
     // The boxes' names use the labels' font.
     if (!mMarks.boxes.empty())
-        loadLabelFont();
+        mLabelFont.load();
 }
 
 sf::Vector2f Canvas::getCellOrigin() const
@@ -289,63 +233,6 @@ void Canvas::setOverview(const SheetOverview* overview)
         touch();
     mOverview = overview;
     mOverviewRevision = revision;
-}
-
-void Canvas::draw(sf::RenderTarget& target, sf::RenderStates states) const
-{
-    // The canvas is drawn straight into its corner of the target: going
-    // through a texture of its own added a full-canvas copy to every frame,
-    // most of a frame's cost under a software renderer.
-    const ViewGuard guard(target);
-    const sf::Vector2f area = target.getView().getSize();
-    const auto width = static_cast<float>(mSize.x);
-    const auto height = static_cast<float>(mSize.y);
-    fill(target, {0.f, 0.f, std::min(width, area.x), std::min(height, area.y)}, mBackground);
-    fill(target, {width, 0.f, area.x - width, area.y}, scWindowColor);
-    if (height < area.y)
-        fill(target, {0.f, height, std::min(width, area.x), area.y - height}, scWindowColor);
-
-    const sf::FloatRect viewport(0.f, 0.f, width / area.x, height / area.y);
-    if (mOverview)
-    {
-        // The overview works in the canvas's own pixels.
-        sf::View pixels(sf::FloatRect(0.f, 0.f, width, height));
-        pixels.setViewport(viewport);
-        target.setView(pixels);
-        mOverview->drawOver(target, states, mSheet);
-        return;
-    }
-    if (mOptions.allPoses)
-    {
-        sf::View canvas(sf::FloatRect(0.f, 0.f, width, height));
-        canvas.setViewport(viewport);
-        target.setView(canvas);
-        if (mOptions.checkerboard)
-            drawCheckerboard(target, {0.f, 0.f, width, height}, {0.f, 0.f});
-        mPoseGrid.draw(target, states, mSheet, mLabelFont, mOptions.flipHorizontal,
-                       mOptions.flipVertical);
-        return;
-    }
-    sf::View canvas = mView;
-    canvas.setViewport(viewport);
-    target.setView(canvas);
-    drawCell(target, states);
-    if (mOptions.boxes)
-        drawMarks(target, viewport);
-}
-
-void Canvas::drawMarks(sf::RenderTarget& target, const sf::FloatRect& viewport) const
-{
-    // In the canvas's own pixels, so that lines and names keep their size
-    // at any zoom.
-    sf::View pixels(
-        sf::FloatRect(0.f, 0.f, static_cast<float>(scWidth), static_cast<float>(scHeight)));
-    pixels.setViewport(viewport);
-    target.setView(pixels);
-    const float scale = static_cast<float>(scWidth) / mView.getSize().x;
-    const sf::Vector2f corner = mView.getCenter() - mView.getSize() * 0.5f;
-    const sf::Vector2f topLeft = shownTopLeft();
-    drawFrameMarks(target, mMarks, (topLeft - corner) * scale, scale, mLabelFont);
 }
 
 sf::Vector2f Canvas::shownTopLeft() const
@@ -367,50 +254,6 @@ CanvasGeometry Canvas::pointerGeometry() const
     geometry.flipHorizontal = mOptions.flipHorizontal;
     geometry.flipVertical = mOptions.flipVertical;
     return geometry;
-}
-
-void Canvas::drawCell(sf::RenderTarget& target, sf::RenderStates states) const
-{
-    // The whole frame, its centre (rounded down) on the canvas centre; for a
-    // grid cell, the cell itself. Aligned to its pivot, it moves, and its
-    // grid and outline with it.
-    const sf::Vector2f topLeft = shownTopLeft();
-    const sf::FloatRect area(topLeft.x, topLeft.y, static_cast<float>(mFrame.size.x),
-                             static_cast<float>(mFrame.size.y));
-    if (mOptions.checkerboard)
-    {
-        const sf::Vector2f size = mView.getSize();
-        const sf::Vector2f centre = mView.getCenter();
-        drawCheckerboard(target,
-                         {centre.x - size.x * 0.5f, centre.y - size.y * 0.5f, size.x, size.y},
-                         {area.left, area.top});
-    }
-    FramePlacement placement;
-    placement.flipHorizontal = mOptions.flipHorizontal;
-    placement.flipVertical = mOptions.flipVertical;
-    if (mOptions.onionSkin && mOptions.onionOpacity > 0)
-    {
-        FramePlacement faint = placement;
-        faint.tint =
-            sf::Color(255, 255, 255, static_cast<sf::Uint8>(mOptions.onionOpacity * 255 / 100));
-        for (const FrameRect& frame : {mPrevious, mNext})
-        {
-            faint.topLeft = centredTopLeft(frame);
-            drawSheetFrame(target, states, mSheet, frame, faint);
-        }
-    }
-    // Flipped in place: mirrored about the frame's own centre, so that the
-    // frame covers the same pixels either way (a trimmed image moves to the
-    // mirrored place in its frame; a rotated one is mirrored as drawn).
-    placement.topLeft = topLeft;
-    drawSheetFrame(target, states, mSheet, mFrame, placement);
-    if (mOptions.pixelGrid && mFrame.size.x > 0 && mFrame.size.y > 0)
-    {
-        const float pixelSize = static_cast<float>(mSize.x) / mView.getSize().x;
-        if (mZoomLevel >= scGridZoomLevel)
-            drawPixelGrid(target, area, pixelSize, scGridColor);
-        drawOutline(target, area, pixelSize, scOutlineColor);
-    }
 }
 
 } // namespace quelvo

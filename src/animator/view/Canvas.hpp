@@ -1,12 +1,13 @@
 #pragma once
 
 #include "animator/model/StyleFrames.hpp"
+#include "animator/model/ViewOptions.hpp"
 #include "animator/view/CanvasMapping.hpp"
 #include "animator/view/FrameMarks.hpp"
+#include "animator/view/LabelFont.hpp"
 #include "animator/view/PoseGrid.hpp"
 #include "animator/view/SheetTexture.hpp"
 #include "animator/view/ViewGeometry.hpp"
-#include "animator/view/ViewOptions.hpp"
 
 #include <SFML/Graphics/Color.hpp>
 #include <SFML/Graphics/Drawable.hpp>
@@ -18,6 +19,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -119,7 +121,6 @@ public:
     void showPoses(std::vector<PoseTile> tiles, int selected);
 
     /// Where the all-poses view puts its tiles, at the current zoom.
-    const PoseTiles& getPoseLayout() const { return mPoseGrid.getLayout(); }
 
     /// The all-poses tile under the canvas pixel (x, y), or -1 (also when the
     /// view is off).
@@ -132,6 +133,10 @@ public:
     /// option is on, and where it goes while Align to Pivot is on (see
     /// FrameMarks).
     void showMarks(ShownMarks marks);
+
+    /// Outlines `box` (pixels of the shown frame, upright) in `color` over
+    /// the frame, as a box tool draws it while dragging; none for nullopt.
+    void showDrawnBox(const std::optional<sf::IntRect>& box, sf::Color color);
 
     /// Shows `overview` (which must outlive its use here) in place of the
     /// cell, or the cell again for null. Called every step: a new revision of
@@ -160,9 +165,9 @@ private:
     void useZoom(int zoomLevel);
     void placeView();
     void layoutPoses();
-    void loadLabelFont();
     void drawCell(sf::RenderTarget& target, sf::RenderStates states) const;
     void drawMarks(sf::RenderTarget& target, const sf::FloatRect& viewport) const;
+    void drawDrawnBox(sf::RenderTarget& target, const sf::FloatRect& viewport) const;
     sf::Vector2f shownTopLeft() const;
 
     sf::View mView;
@@ -176,8 +181,7 @@ private:
     FrameRect mPrevious;
     FrameRect mNext;
     PoseGrid mPoseGrid;
-    sf::Font mLabelFont;
-    bool mLabelFontTried = false;
+    LabelFont mLabelFont;
     sf::Color mBackground;
     SheetTexture mSheet;
     // The shown frame; its whole size (a trimmed frame's image is smaller)
@@ -185,6 +189,8 @@ private:
     // zoom range measures.
     FrameRect mFrame;
     ShownMarks mMarks;
+    std::optional<sf::IntRect> mDrawnBox;
+    sf::Color mDrawnBoxColor;
     bool mSheetGiven = false;
     const SheetOverview* mOverview = nullptr;
     std::uint64_t mOverviewRevision = 0;

@@ -2,6 +2,7 @@
 
 #include "animator/model/Animation.hpp"
 #include "animator/view/Canvas.hpp"
+#include "animator/view/SheetOverview.hpp"
 #include "animator/view/ViewGeometry.hpp"
 
 #include <algorithm>
@@ -37,65 +38,41 @@ CloseLook::CloseLook(Animation& animation, Canvas& canvas)
 {
 }
 
-void CloseLook::apply(ViewCommand command)
+void CloseLook::play()
 {
-    ViewOptions options = mCanvas.getOptions();
-    switch (command)
-    {
-    case ViewCommand::PlayPause:
-        if (mAnimation.isPaused())
-            mAnimation.play();
-        else
-            mAnimation.pause();
-        return;
-    case ViewCommand::StepBack:
-        stepFrame(-1);
-        return;
-    case ViewCommand::StepForward:
-        stepFrame(1);
-        return;
-    case ViewCommand::FirstFrame:
-        mAnimation.setFrame(0);
-        showEntryEverywhere(0);
-        return;
-    case ViewCommand::LastFrame:
-        mAnimation.setFrame(lastFrameOf(mAnimation.frameCount()));
-        showEntryEverywhere(-1);
-        return;
-    case ViewCommand::ZoomIn:
-        mCanvas.zoomByWheel(1.f);
-        return;
-    case ViewCommand::ZoomOut:
-        mCanvas.zoomByWheel(-1.f);
-        return;
-    case ViewCommand::FitZoom:
-        mCanvas.fitZoom();
-        return;
-    case ViewCommand::TogglePixelGrid:
-        options.pixelGrid = !options.pixelGrid;
-        break;
-    case ViewCommand::ToggleOnionSkin:
-        options.onionSkin = !options.onionSkin;
-        break;
-    case ViewCommand::ToggleFlipHorizontal:
-        options.flipHorizontal = !options.flipHorizontal;
-        break;
-    case ViewCommand::ToggleCheckerboard:
-        options.checkerboard = !options.checkerboard;
-        break;
-    case ViewCommand::ToggleAllPoses:
-        setAllPoses(!options.allPoses);
-        return;
-    case ViewCommand::ToggleBoxes:
-        options.boxes = !options.boxes;
-        break;
-    case ViewCommand::ToggleAlignToPivot:
-        options.alignToPivot = !options.alignToPivot;
-        break;
-    case ViewCommand::None:
-        return;
-    }
-    mCanvas.setOptions(options);
+    mAnimation.play();
+}
+
+void CloseLook::pause()
+{
+    mAnimation.pause();
+}
+
+void CloseLook::playPause()
+{
+    if (mAnimation.isPaused())
+        play();
+    else
+        pause();
+}
+
+void CloseLook::showFirstFrame()
+{
+    mAnimation.setFrame(0);
+    showEntryEverywhere(0);
+}
+
+void CloseLook::showLastFrame()
+{
+    mAnimation.setFrame(lastFrameOf(mAnimation.frameCount()));
+    showEntryEverywhere(-1);
+}
+
+void CloseLook::showFrame(int frame)
+{
+    mAnimation.pause();
+    mAnimation.setFrame(frame);
+    showEntryEverywhere(std::max(frame, 0));
 }
 
 void CloseLook::matchClocks(bool restart)
@@ -245,6 +222,21 @@ void CloseLook::show(bool sheetOpen)
     }
     const bool selected = mAnimation.hasPose() && !tiles.empty();
     mCanvas.showPoses(std::move(tiles), selected ? mAnimation.selectedPose() : -1);
+}
+
+void CloseLook::showOverview(SheetOverview& overview)
+{
+    if (!overview.isShown())
+    {
+        mCanvas.setOverview(nullptr);
+        return;
+    }
+    const sf::Vector2u size = mCanvas.getSheetSize();
+    const PlayedStyle* style = mAnimation.playedStyle();
+    overview.show(size, style ? style->cellRects(size) : std::vector<sf::IntRect>(),
+                  mAnimation.playedCells());
+    overview.showFrame(mAnimation.currentFrame(size));
+    mCanvas.setOverview(&overview);
 }
 
 bool CloseLook::clickCanvas(int x, int y)

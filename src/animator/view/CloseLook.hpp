@@ -1,7 +1,6 @@
 #pragma once
 
 #include "animator/model/PoseClock.hpp"
-#include "animator/view/ViewKeys.hpp"
 
 #include <SFML/System/Time.hpp>
 
@@ -13,9 +12,11 @@ namespace quelvo
 
 class Animation;
 class Canvas;
+class SheetOverview;
 
-/// Looking closely at the animation: the view commands of the keys and the
-/// panel, and what the canvas shows of the pose each step (the current frame,
+/// Looking closely at the animation: playing, pausing and stepping the pose
+/// (its own clock, or in the all-poses view every pose's), and what the
+/// canvas shows of the pose each step (the current frame,
 /// its onion skin neighbours, or every pose of the style, each on its own
 /// pose clock, all stepped together). Works on every kind of pose the model
 /// holds, grid or imported. Knows nothing of the UI.
@@ -25,10 +26,29 @@ public:
     /// Over the given parts, which must outlive it.
     CloseLook(Animation& animation, Canvas& canvas);
 
-    /// Carries out `command`: play/pause as the buttons do, frame steps
-    /// (pausing, wrapping within the pose), first/last frame, zoom in/out/fit,
-    /// and the view toggles.
-    void apply(ViewCommand command);
+    /// Plays on (Animation::play) / pauses.
+    void play();
+    void pause();
+
+    /// Pauses a playing pose; plays a paused one.
+    void playPause();
+
+    /// Pauses and steps `delta` frames, wrapping within the pose; in the
+    /// all-poses view every pose steps alike.
+    void stepFrame(int delta);
+
+    /// Pauses and shows `frame` of the pose (clamped to its frames); in the
+    /// all-poses view every pose shows its entry `frame`, or its last.
+    void showFrame(int frame);
+
+    /// Shows the first / last frame, in the all-poses view of every pose.
+    void showFirstFrame();
+    void showLastFrame();
+
+    /// Shows every pose of the style at once (`on`), each on its own clock
+    /// from the frame the selected one showed, or the selected pose alone
+    /// from the frame its clock reached.
+    void setAllPoses(bool on);
 
     /// One update step while a sheet is open: the pose's clock, or in the
     /// all-poses view every pose's clock, which run while the animation is
@@ -40,6 +60,11 @@ public:
     /// style's poses with the selected one marked.
     void show(bool sheetOpen);
 
+    /// While `overview` is shown, gives it the style's cells as the sheet is
+    /// cut, the pose's in play order and the frame shown, and has the canvas
+    /// draw it; else the canvas draws no overview.
+    void showOverview(SheetOverview& overview);
+
     /// A click on the canvas pixel (x, y): in the all-poses view, selects the
     /// pose under it (keeping the clock). Returns whether one was selected.
     bool clickCanvas(int x, int y);
@@ -49,8 +74,6 @@ public:
     int allPosesFrame(int index) const;
 
 private:
-    void stepFrame(int delta);
-    void setAllPoses(bool on);
     // One clock per pose of the selected style, all at the selected pose's
     // position, when the style changed since they were set (or `restart`).
     void matchClocks(bool restart);

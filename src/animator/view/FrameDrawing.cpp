@@ -2,8 +2,16 @@
 
 #include <SFML/Graphics/Transformable.hpp>
 
+#include <cmath>
+
 namespace quelvo
 {
+
+sf::Vector2f centredTopLeft(const FrameRect& frame)
+{
+    return {-std::floor(static_cast<float>(frame.size.x) * 0.5f),
+            -std::floor(static_cast<float>(frame.size.y) * 0.5f)};
+}
 
 void drawSheetFrame(sf::RenderTarget& target, sf::RenderStates states, const SheetTexture& sheet,
                     const FrameRect& frame, const FramePlacement& placement)

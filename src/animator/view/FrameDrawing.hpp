@@ -11,6 +11,10 @@
 namespace quelvo
 {
 
+/// Where the whole of `frame` starts when its centre (rounded down) is at the
+/// origin.
+sf::Vector2f centredTopLeft(const FrameRect& frame);
+
 /// How a frame is drawn: where its whole frame's top-left corner goes, how
 /// many target units a sheet pixel takes, the mirrors and a tint.
 struct FramePlacement

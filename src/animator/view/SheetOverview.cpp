@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <filesystem>
 #include <map>
 #include <string>
 
@@ -38,14 +37,10 @@ int floorDiv(int a, int b)
 } // namespace
 
 SheetOverview::SheetOverview()
-    : mFont(), mHasFont(false), mShown(false), mSheetSize(), mCells(), mPoseCells(), mChosenZoom(0),
-      mScroll(), mRevision(0)
+    : mFont(), mShown(false), mSheetSize(), mCells(), mPoseCells(), mChosenZoom(0), mScroll(),
+      mRevision(0)
 {
-    // Without the run-time tree (tools, tests) there is nothing to load and
-    // nothing to complain about.
-    const char* const font = "fonts/Roboto-Medium.ttf";
-    std::error_code error;
-    mHasFont = std::filesystem::exists(font, error) && mFont.loadFromFile(font);
+    mFont.load();
 }
 
 void SheetOverview::setShown(bool shown)
@@ -120,13 +115,6 @@ void SheetOverview::dragBy(const sf::Vector2i& delta)
 SheetOverview::Handled SheetOverview::handleEvent(const sf::Event& event, bool uiWants)
 {
     Handled handled;
-    if (event.type == sf::Event::KeyPressed && event.key.code == sf::Keyboard::S &&
-        !event.key.control && !event.key.alt && !event.key.system && !uiWants)
-    {
-        setShown(!mShown);
-        handled.taken = true;
-        return handled;
-    }
     if (!mShown)
         return handled;
     const auto onCanvas = [this](int x, int y)
@@ -259,9 +247,9 @@ void SheetOverview::drawOver(sf::RenderTarget& target, sf::RenderStates states,
     }
 
     drawFrameBox(target, states, sheet);
-    if (!mHasFont)
+    if (!mFont.loaded())
         return;
-    sf::Text text("", mFont, 11);
+    sf::Text text("", mFont.font(), 11);
     text.setOutlineColor(sf::Color::Black);
     text.setOutlineThickness(1.f);
     for (std::size_t i = 0; i < mCells.size(); ++i)

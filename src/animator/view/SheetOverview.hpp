@@ -2,6 +2,7 @@
 
 #include "animator/model/StyleFrames.hpp"
 
+#include "animator/view/LabelFont.hpp"
 #include "animator/view/SheetTexture.hpp"
 #include <SFML/Graphics/Font.hpp>
 #include <SFML/Graphics/Rect.hpp>
@@ -66,12 +67,11 @@ public:
         std::optional<int> click;
     };
 
-    /// The Sheet view's input: the S key (without modifiers) shows or hides
-    /// it; while shown, the wheel over the canvas zooms, and a left press on
-    /// the canvas is a click on a cell until the pointer moves a few pixels
-    /// away, which makes it a drag of the sheet. `uiWants` says the UI takes
-    /// the event (see imguiSfml::wantsInput): keys and presses are then left
-    /// alone.
+    /// The Sheet view's pointer input while shown: the wheel over the canvas
+    /// zooms, and a left press on the canvas is a click on a cell until the
+    /// pointer moves a few pixels away, which makes it a drag of the sheet.
+    /// `uiWants` says the UI takes the event (see imguiSfml::wantsInput):
+    /// presses are then left alone.
     Handled handleEvent(const sf::Event& event, bool uiWants);
 
     /// The zoom in use.
@@ -92,8 +92,7 @@ private:
     void drawFrameBox(sf::RenderTarget& target, sf::RenderStates states,
                       const SheetTexture& sheet) const;
 
-    sf::Font mFont;
-    bool mHasFont;
+    LabelFont mFont;
     bool mShown;
     sf::Vector2u mSheetSize;
     std::vector<sf::IntRect> mCells;

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+#include <string>
+
 using nlohmann::json;
 using quelvo::AnimatorSettings;
 using quelvo::JsonFileWrapper;
@@ -130,4 +133,47 @@ TEST(AnimatorSettings, RecentFoldersAreStoredWholeAndOnlyOnceThereAreAny)
     JsonFileWrapper wrong(dir.file("wrong.json"));
     AnimatorSettings::applyDefaults(wrong);
     EXPECT_TRUE(AnimatorSettings::read(wrong).recentFolders.empty());
+}
+
+// The table is the one place each key is named: every key changed alone is stored under its
+// own name and read back into its own member, and no other key moves.
+TEST(AnimatorSettings, EveryKeyOfTheTableIsStoredAndReadBackByItself)
+{
+    const AnimatorSettings defaults;
+    std::set<std::string> pointers;
+    for (const AnimatorSettings::Key& key : AnimatorSettings::keys())
+    {
+        SCOPED_TRACE(key.pointer);
+        EXPECT_TRUE(pointers.insert(key.pointer).second) << "named twice";
+        EXPECT_EQ((key.flag != nullptr) + (key.number != nullptr) + (key.text != nullptr), 1);
+        EXPECT_NE(std::string(key.part), "");
+        AnimatorSettings changed = defaults;
+        if (key.flag)
+            key.flag(changed) = !key.flag(changed);
+        else if (key.number)
+        {
+            int& value = key.number(changed);
+            EXPECT_GE(value, key.min) << "the default is in range";
+            EXPECT_LE(value, key.max) << "the default is in range";
+            value = value < key.max ? value + 1 : value - 1;
+        }
+        else
+            key.text(changed) += "-changed";
+        if (key.pointer == std::string(AnimatorSettings::scSkipLogosKey))
+            continue; // the start-up state's own
+
+        TempDir dir;
+        JsonFileWrapper config(dir.file("config.json"));
+        AnimatorSettings::applyDefaults(config);
+        changed.write(config);
+        EXPECT_EQ(config.getJson().at(json::json_pointer(key.pointer)), key.valueIn(changed));
+        const AnimatorSettings read = AnimatorSettings::read(config);
+        for (const AnimatorSettings::Key& other : AnimatorSettings::keys())
+        {
+            if (other.pointer == std::string(AnimatorSettings::scSkipLogosKey))
+                continue;
+            EXPECT_EQ(other.valueIn(read), other.valueIn(&other == &key ? changed : defaults))
+                << other.pointer;
+        }
+    }
 }

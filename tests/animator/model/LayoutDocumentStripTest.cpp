@@ -224,7 +224,7 @@ TEST(LayoutDocumentHistory, SavingKeepsTheHistoryAndTakingTheDiskStartsAnew)
     }
     LayoutDocument document(disk);
     document.appendFrame("S", "p", 1);
-    ASSERT_EQ(document.save(path), "");
+    ASSERT_EQ(saveLayoutFile(document, path), "");
     EXPECT_FALSE(document.isDirty());
     ASSERT_TRUE(document.undo()) << "the edit saved can still be undone";
     EXPECT_TRUE(document.isDirty()) << "and is then a change to save";

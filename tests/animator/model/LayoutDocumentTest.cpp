@@ -1,4 +1,5 @@
 #include "animator/model/LayoutDocument.hpp"
+#include "animator/files/LayoutFile.hpp"
 #include "framework/Utility.hpp"
 #include "support/TestSupport.hpp"
 
@@ -93,7 +94,7 @@ TEST(LayoutDocument, SavingKeepsUnknownMembersAndUntouchedStylesAsOnDisk)
     document.keepEdits();
     EXPECT_FALSE(document.hasConflict());
 
-    document.save(path);
+    saveLayoutFile(document, path);
     EXPECT_FALSE(document.isDirty());
     const json saved = readJson(path);
     json expected = newer;
@@ -123,41 +124,4 @@ TEST(LayoutDocument, SavingKeepsUnknownMembersAndUntouchedStylesAsOnDisk)
     document.diskChanged(newer);
     EXPECT_FALSE(document.hasConflict());
     EXPECT_EQ(document.edited(), newer);
-}
-
-// A save never writes over what it has not seen: a change on disk not yet
-// taken in is asked about first, and a file it cannot read goes aside.
-TEST(LayoutDocument, SaveLooksAtTheDiskFirst)
-{
-    test::TempDir dir;
-    const std::string path = dir.file("layouts.json");
-    writeJson(path, disk());
-    LayoutDocument document(disk());
-    document.appendFrame("Hero", "walk", 3);
-
-    // Changed on disk, and not yet taken in: nothing is written, the choice waits.
-    json newer = disk();
-    newer["Added"] = {{"cols", 1}, {"rows", 1}, {"poses", json::object()}};
-    writeJson(path, newer);
-    EXPECT_NE(document.save(path), "");
-    EXPECT_TRUE(document.hasConflict());
-    EXPECT_TRUE(document.isDirty());
-    EXPECT_EQ(readJson(path), newer);
-    EXPECT_NE(document.save(path), "") << "nothing is written while the choice waits";
-    EXPECT_EQ(readJson(path), newer);
-    document.keepEdits();
-    EXPECT_EQ(document.save(path), "");
-    EXPECT_EQ(readJson(path)["Added"], newer["Added"]);
-    EXPECT_EQ(readJson(path)["Hero"]["poses"]["walk"]["frames"], json({0, 1, 3}));
-
-    // A hand edit with a typo is kept aside, byte for byte, before the save.
-    const std::string typo = "{\"Hero\": {\"cols\": 4,}}";
-    test::writeFile(path, typo);
-    document.appendFrame("Hero", "walk", 4);
-    const std::string note = document.save(path);
-    const std::string kept = note.substr(note.find("kept as ") + 8);
-    EXPECT_EQ(note, path + " on disk could not be read; it was kept as " + kept);
-    EXPECT_EQ(test::readFile(kept), typo);
-    EXPECT_FALSE(document.isDirty());
-    EXPECT_EQ(readJson(path)["Hero"]["poses"]["walk"]["frames"], json({0, 1, 3, 4}));
 }

@@ -295,7 +295,7 @@ TEST(PoseKinds, EveryToolWalksAndDrawsEveryKindOfPoseAlike)
         Animation again = animationOf(c);
         Canvas canvas(1, sf::Color::Black);
         CloseLook look(again, canvas);
-        look.apply(ViewCommand::ToggleAllPoses);
+        look.setAllPoses(true);
         std::vector<int> tiled =
             changes([&] { look.update(test::scStep); }, [&] { return look.allPosesFrame(0); });
         tiled.resize(std::min(tiled.size(), shown));

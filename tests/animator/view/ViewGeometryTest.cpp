@@ -1,5 +1,4 @@
 #include "animator/view/ViewGeometry.hpp"
-#include "animator/view/ViewKeys.hpp"
 
 #include <gtest/gtest.h>
 
@@ -99,41 +98,6 @@ TEST(ViewGeometry, PoseTilesAreCentredAtTheLargestZoomThatFits)
     EXPECT_EQ(tileAt(row, {334 + 64, 330}), -1) << "the gap between tiles";
     EXPECT_EQ(tileAt(row, {334 + 76 * 2 + 10, 330}), 2);
     EXPECT_EQ(tileAt(row, {10, 10}), -1);
-}
-
-TEST(ViewKeys, EachKeyAloneGivesItsCommand)
-{
-    using K = sf::Keyboard;
-    struct Case
-    {
-        K::Key key;
-        ViewCommand command;
-    };
-    for (const Case& c : std::vector<Case>{{K::Space, ViewCommand::PlayPause},
-                                           {K::Left, ViewCommand::StepBack},
-                                           {K::Right, ViewCommand::StepForward},
-                                           {K::Home, ViewCommand::FirstFrame},
-                                           {K::End, ViewCommand::LastFrame},
-                                           {K::Up, ViewCommand::ZoomIn},
-                                           {K::Down, ViewCommand::ZoomOut},
-                                           {K::F, ViewCommand::FitZoom},
-                                           {K::G, ViewCommand::TogglePixelGrid},
-                                           {K::O, ViewCommand::ToggleOnionSkin},
-                                           {K::H, ViewCommand::ToggleFlipHorizontal},
-                                           {K::A, ViewCommand::ToggleAllPoses},
-                                           {K::C, ViewCommand::ToggleCheckerboard},
-                                           {K::B, ViewCommand::ToggleBoxes},
-                                           {K::Z, ViewCommand::None},
-                                           {K::Escape, ViewCommand::None},
-                                           {K::Unknown, ViewCommand::None}})
-    {
-        SCOPED_TRACE(static_cast<int>(c.key));
-        EXPECT_EQ(commandForKey(c.key), c.command);
-        EXPECT_EQ(commandForKey(c.key, true), ViewCommand::None) << "with Control";
-        EXPECT_EQ(commandForKey(c.key, false, true), ViewCommand::None) << "with Alt";
-        EXPECT_EQ(commandForKey(c.key, false, false, true), ViewCommand::None) << "with System";
-        EXPECT_EQ(std::string(keysOf(c.command)).empty(), c.command == ViewCommand::None);
-    }
 }
 
 TEST(ViewGeometry, TheViewIsDividedInWholePixelsUpToSixteenAndInRealsAbove)

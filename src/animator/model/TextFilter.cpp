@@ -1,4 +1,4 @@
-#include "animator/files/TextFilter.hpp"
+#include "animator/model/TextFilter.hpp"
 
 #include <algorithm>
 #include <cstring>

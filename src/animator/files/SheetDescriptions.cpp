@@ -1,4 +1,4 @@
-#include "animator/import/SheetDescriptions.hpp"
+#include "animator/files/SheetDescriptions.hpp"
 
 #include "animator/files/SheetBrowser.hpp"
 #include "animator/import/SheetImport.hpp"
@@ -7,14 +7,6 @@
 
 namespace quelvo
 {
-
-namespace
-{
-
-// Far more than any packer writes for a sheet a texture can hold.
-constexpr std::size_t scMaxDescriptionBytes = 16 << 20;
-
-} // namespace
 
 nlohmann::json importDescriptions(const SheetBrowser& browser)
 {
@@ -29,14 +21,8 @@ nlohmann::json importDescriptions(const SheetBrowser& browser)
         const std::string name = description.substr(0, description.size() - 5);
         if (styles.contains(name))
             continue;
-        const std::optional<std::string> text =
-            browser.readText(description, scMaxDescriptionBytes);
-        if (text)
-            styles[name] = sheetImport::importDescription(description, sheet, *text);
-        else
-            styles[name] = {{"importProblem", description + ": cannot be read"},
-                            {"image", sheet},
-                            {"source", description}};
+        styles[name] = sheetImport::describedStyle(
+            description, sheet, browser.readText(description, sheetImport::scMaxDescriptionBytes));
     }
     return styles;
 }

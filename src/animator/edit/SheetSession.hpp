@@ -3,8 +3,6 @@
 #include "animator/files/FileWatch.hpp"
 #include "animator/files/SheetDecoder.hpp"
 
-#include "animator/view/SheetTexture.hpp"
-
 #include <SFML/System/Time.hpp>
 
 #include <cstddef>
@@ -16,9 +14,9 @@ namespace quelvo
 {
 
 class Animation;
-class Canvas;
 class LayoutDocument;
 class SheetBrowser;
+class SheetUpload;
 
 /// What is open and keeping it current: opens sheets (reading on this thread,
 /// decoding on another, uploading here), and follows the disk: a changed
@@ -41,7 +39,8 @@ public:
 
     /// A session over the given parts, which must outlive it, reading the
     /// layouts from `layoutsPath` when it changes; its state now is loaded.
-    SheetSession(SheetBrowser& browser, Canvas& canvas, Animation& animation,
+    /// Decoded sheets go to `upload`, which shows them.
+    SheetSession(SheetBrowser& browser, SheetUpload& upload, Animation& animation,
                  std::string layoutsPath);
 
     /// Opens the sheet `name` of the mounted folder as a pick in the list
@@ -93,6 +92,10 @@ public:
     /// the first): what an export is made of, without the graphics card.
     const sf::Image& sheetImage() const { return *mSheetImage; }
 
+    /// A count that grows whenever sheetImage() is another picture (a sheet
+    /// opened, or the open one reloaded), also one at the same address.
+    std::uint64_t sheetRevision() const { return mSheetRevision; }
+
 private:
     void decoded(SheetDecoder::Result result);
     bool upload(bool whole);
@@ -106,18 +109,17 @@ private:
     std::string descriptionPath() const;
 
     SheetBrowser& mBrowser;
-    Canvas& mCanvas;
+    SheetUpload& mUpload;
     Animation& mAnimation;
     LayoutDocument* mDocument = nullptr;
     std::string mLayoutsPath;
     SheetDecoder mDecoder;
     // The decode waiting is a reload of the open sheet, not a new pick.
     bool mDecodingReload;
-    // A decoded sheet goes to the graphics card a few tiles per update, into
-    // a texture of its own, so no frame waits for all of it.
+    // A decoded sheet goes to the graphics card a few tiles per update, so no
+    // frame waits for all of it.
     SheetDecoder::Result mUploading;
     bool mUploadingReload;
-    SheetTexture mUploadTexture;
     // Never null. Through a pointer: the graphics library's image has no
     // move, and copying a big sheet's pixels takes longer than a frame.
     std::unique_ptr<sf::Image> mSheetImage;
@@ -127,6 +129,7 @@ private:
     std::string mSheetFolder;
     Status mStatus;
     std::uint64_t mChanges = 0;
+    std::uint64_t mSheetRevision = 0;
     sf::Time mNow;
     sf::Time mNextLook;
     FileWatch mSheetWatch;

@@ -1,12 +1,12 @@
-#include "animator/files/SheetSession.hpp"
+#include "animator/edit/SheetSession.hpp"
 
+#include "animator/files/LayoutFile.hpp"
 #include "animator/files/SheetBrowser.hpp"
-#include "animator/import/SheetDescriptions.hpp"
+#include "animator/files/SheetDescriptions.hpp"
 #include "animator/import/SheetImport.hpp"
 #include "animator/model/Animation.hpp"
 #include "animator/model/LayoutDocument.hpp"
-#include "animator/model/SheetLayout.hpp"
-#include "animator/view/Canvas.hpp"
+#include "animator/view/SheetUpload.hpp"
 #include "framework/Utility.hpp"
 #include "framework/Warning.hpp"
 
@@ -25,25 +25,15 @@ namespace
 // while nothing changes.
 const sf::Time scLookInterval = sf::milliseconds(100);
 
-// The JSON library's message without its error code: "parse error at line 3,
-// column 5: ...".
-std::string withoutCode(const std::string& message)
-{
-    const std::size_t end = message.find("] ");
-    return message.rfind("[json.exception.", 0) == 0 && end != std::string::npos
-               ? message.substr(end + 2)
-               : message;
-}
-
 } // namespace
 
-SheetSession::SheetSession(SheetBrowser& browser, Canvas& canvas, Animation& animation,
+SheetSession::SheetSession(SheetBrowser& browser, SheetUpload& upload, Animation& animation,
                            std::string layoutsPath)
-    : mBrowser(browser), mCanvas(canvas), mAnimation(animation),
+    : mBrowser(browser), mUpload(upload), mAnimation(animation),
       mLayoutsPath(std::move(layoutsPath)), mDecoder(), mDecodingReload(false), mUploading(),
-      mUploadingReload(false), mUploadTexture(), mSheetImage(std::make_unique<sf::Image>()),
-      mSheetMounted(false), mFileName(), mSheetFolder(), mStatus(), mNow(), mNextLook(),
-      mSheetWatch(), mFolderWatch(), mLayoutsWatch(stampOf(mLayoutsPath)), mDescriptionWatch()
+      mUploadingReload(false), mSheetImage(std::make_unique<sf::Image>()), mSheetMounted(false),
+      mFileName(), mSheetFolder(), mStatus(), mNow(), mNextLook(), mSheetWatch(), mFolderWatch(),
+      mLayoutsWatch(stampOf(mLayoutsPath)), mDescriptionWatch()
 {
 }
 
@@ -129,7 +119,7 @@ void SheetSession::decoded(SheetDecoder::Result result)
         return;
     if (result.image && result.image->getSize().x > 0 && result.image->getSize().y > 0)
     {
-        mUploadTexture.begin(result.image->getSize());
+        mUpload.begin(result.image->getSize());
         mUploading = std::move(result);
         mUploadingReload = reload;
         return;
@@ -159,8 +149,8 @@ bool SheetSession::upload(bool whole)
     // graphics driver takes well within a frame, even a software one on a
     // machine where touching fresh memory is slow.
     constexpr std::size_t scPixelsPerStep = std::size_t(1) << 19;
-    const SheetTexture::Upload progress = mUploadTexture.upload(
-        *mUploading.image, whole ? static_cast<std::size_t>(-1) : scPixelsPerStep);
+    const SheetTexture::Upload progress =
+        mUpload.upload(*mUploading.image, whole ? static_cast<std::size_t>(-1) : scPixelsPerStep);
     if (progress == SheetTexture::Upload::Working)
         return false;
 
@@ -173,9 +163,9 @@ bool SheetSession::upload(bool whole)
         return false;
     }
     mSheetImage = std::move(mUploading.image);
+    ++mSheetRevision;
     mUploading = {};
-    mCanvas.swapSheet(mUploadTexture);
-    mUploadTexture = SheetTexture();
+    mUpload.show();
     mStatus.loading.clear();
     if (reload)
     {
@@ -275,10 +265,9 @@ void SheetSession::reloadLayouts()
 {
     try
     {
-        nlohmann::json layouts = readJson(mLayoutsPath);
+        nlohmann::json layouts = readLayoutFile(mLayoutsPath);
         if (mDocument)
         {
-            keysOf(layouts);
             mDocument->diskChanged(std::move(layouts));
             // With unsaved edits the editor asks first; they play meanwhile.
             mAnimation.setLayouts(mDocument->edited());
@@ -294,7 +283,7 @@ void SheetSession::reloadLayouts()
     {
         // The layouts in use stay; a save in progress gets another look.
         mLayoutsWatch.failed(mNow);
-        mStatus.layouts = mLayoutsPath + ": " + withoutCode(error.what());
+        mStatus.layouts = layoutFileProblem(mLayoutsPath, error);
     }
 }
 

@@ -1,12 +1,12 @@
-#include "animator/files/OpenRoutes.hpp"
+#include "animator/edit/OpenRoutes.hpp"
 
+#include "animator/edit/SheetSession.hpp"
 #include "animator/files/DesktopPortal.hpp"
 #include "animator/files/FileChooser.hpp"
 #include "animator/files/SheetBrowser.hpp"
 #include "animator/files/SheetFiles.hpp"
 #include "animator/files/SheetLaunch.hpp"
-#include "animator/files/SheetSession.hpp"
-#include "animator/files/TextFilter.hpp"
+#include "animator/model/TextFilter.hpp"
 
 #include <cstdlib>
 #include <filesystem>

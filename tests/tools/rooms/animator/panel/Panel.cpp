@@ -1,0 +1,4 @@
+// The panel includes anything below it, and the UI library.
+#include "animator/files/SheetBrowser.hpp"
+#include "animator/view/Draws.hpp"
+#include <imgui.h>
