@@ -69,12 +69,14 @@ public:
     std::size_t count() const { return mCells.size(); }
 
     /// The pose frame `shot` shows at `zoom` over `background`, or -1 when none matches.
-    int frameShown(const sf::Image& shot, int zoom, sf::Color background) const
+    /// `shotAt` is where the shot lies in the window (see cellArea()).
+    int frameShown(const sf::Image& shot, int zoom, sf::Color background,
+                   sf::Vector2i shotAt = {0, 0}) const
     {
         int found = -1;
         for (std::size_t frame = 0; frame < count(); ++frame)
         {
-            if (mismatches(shot, frame, zoom, background) == 0)
+            if (mismatches(shot, frame, zoom, background, shotAt) == 0)
             {
                 if (found >= 0)
                     return -1;
@@ -115,6 +117,15 @@ public:
                 (bottom - top + 1) * zoom};
     }
 
+    /// Where the cell shows in the window at `zoom`: all frameShown() looks at, so a capture
+    /// of it alone reads far quicker than one of the window.
+    sf::IntRect cellArea(int zoom) const
+    {
+        const sf::Vector2i origin = cellOrigin(zoom);
+        return {origin.x, origin.y, static_cast<int>(mCell.x) * zoom,
+                static_cast<int>(mCell.y) * zoom};
+    }
+
 private:
     sf::Vector2i cellOrigin(int zoom) const
     {
@@ -132,9 +143,10 @@ private:
         return {mix(c.r, background.r), mix(c.g, background.g), mix(c.b, background.b)};
     }
 
-    int mismatches(const sf::Image& shot, std::size_t frame, int zoom, sf::Color background) const
+    int mismatches(const sf::Image& shot, std::size_t frame, int zoom, sf::Color background,
+                   sf::Vector2i shotAt) const
     {
-        const sf::Vector2i origin = cellOrigin(zoom);
+        const sf::Vector2i origin = cellOrigin(zoom) - shotAt;
         int count = 0;
         // The middle of each magnified pixel, clear of any rounding at the block edges.
         for (unsigned y = 0; y < mCell.y; ++y)
@@ -247,8 +259,9 @@ TEST(ProgramAnimator, PlaysTheDefaultWalkFrameByFrameInOrder)
     while (secondsSince(started) < 2.5)
     {
         const double from = secondsSince(started);
-        const sf::Image shot = run.capture();
-        const int frame = cells.frameShown(shot, 4, scDefaultBackground);
+        const sf::IntRect area = cells.cellArea(4);
+        const sf::Image shot = run.capture(area);
+        const int frame = cells.frameShown(shot, 4, scDefaultBackground, {area.left, area.top});
         if (frame < 0 && unknown++ == 0)
             shot.saveToFile(run.path("unknown.png").string());
         if (frame >= 0)

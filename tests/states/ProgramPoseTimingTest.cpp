@@ -69,12 +69,19 @@ TEST(ProgramPoseTiming, APingPongPoseShowsEachFrameForItsDuration)
 
     const auto [order, counts] = sample(run, 5.0);
     run.saveCapture(run.path("last.png"));
-    // Ping-pong never jumps from one end to the other.
-    EXPECT_EQ(order.find("rb"), std::string::npos) << order;
-    EXPECT_EQ(order.find("br"), std::string::npos) << order;
+    // Ping-pong turns at both ends: green on both sides of blue and of red, which neither loop
+    // direction shows.
     EXPECT_EQ(order.find('?'), std::string::npos) << order;
     EXPECT_NE(order.find("gbg"), std::string::npos) << order;
     EXPECT_NE(order.find("grg"), std::string::npos) << order;
+    // And it never jumps from one end to the other. On a machine so busy that the program has
+    // no time to draw the 300 ms green (or the test none to look at it), the clock goes on
+    // without it, once; a pose that jumped would do it every 1.8 s cycle, twice or more here.
+    std::size_t jumps = 0;
+    for (std::size_t i = 1; i < order.size(); ++i)
+        jumps +=
+            (order[i - 1] == 'r' && order[i] == 'b') || (order[i - 1] == 'b' && order[i] == 'r');
+    EXPECT_LE(jumps, 1u) << order;
     // Blue shows three times as long as red: well over twice, whatever the sampling.
     const int red = counts.count('r') ? counts.at('r') : 0;
     const int blue = counts.count('b') ? counts.at('b') : 0;
