@@ -45,13 +45,13 @@ MenuState::MenuState(StateStack& stack, Context& context, const AnimatorSettings
       mAnimation(readLayoutFile(scLayoutsPath), settings.frameSpeed),
       mSession(mBrowser, mSheetUpload, mAnimation, scLayoutsPath), mLook(mAnimation, mCanvas),
       mCommands(), mPanel(mAnimation, mCanvas, mBrowser, mSession, mLook, mCommands), mTitle(),
-      mOverview(), mDocument(mAnimation.getLayouts()),
-      mEditor(mDocument, mAnimation, mCanvas, mSession, scLayoutsPath, mCommands),
+      mOverview(), mDocument(mAnimation.getLayouts()), mEdits(mDocument, mAnimation, scLayoutsPath),
+      mEditor(mEdits, mAnimation, mCanvas, mSession, mCommands),
       mOpenRoutes(mBrowser, mSession, settings.recentFolders, context.window.getSystemHandle()),
       mPointer(), mDrop(context.window.getSystemHandle())
 {
     addAnimatorCommands(mCommands, {mLook, mCanvas, mOverview, mOpenRoutes, mEditor});
-    mSession.setLayoutDocument(&mDocument);
+    mSession.setEditSession(&mEdits);
     mPanel.attachLayoutTools(mOverview, mEditor);
     mPanel.attachRunNotes(context.notes);
     mPanel.attachOpenRoutes(mOpenRoutes);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "animator/edit/EditSession.hpp"
 #include "animator/edit/OpenRoutes.hpp"
 #include "animator/edit/SheetSession.hpp"
 #include "animator/files/SheetBrowser.hpp"
@@ -108,6 +109,7 @@ private:
     ShownTitle mTitle;
     SheetOverview mOverview;
     LayoutDocument mDocument;
+    EditSession mEdits;
     LayoutEditor mEditor;
     OpenRoutes mOpenRoutes;
     CanvasPointer mPointer;

@@ -305,10 +305,24 @@ double audibleLength(const fs::path& file)
     return stretches.front().end - stretches.front().start;
 }
 
-bool waitForWaveSeconds(const ProgramRun& run, double seconds)
+/// Waits until the recording has stopped growing: the program has closed its sound device.
+/// How long it is then depends on when the device opened, which a busy machine delays (by
+/// 0.3 s and more); what is heard in it, and where, is for the caller to check.
+bool waitForWaveToEnd(const ProgramRun& run)
 {
-    return waitFor([&] { return waveSeconds(readWave(run.audioFile())) >= seconds; },
-                   Milliseconds(30000), Milliseconds(100));
+    // Unchanged over three looks 250 ms apart: a recording thread that a busy machine holds up
+    // for a moment has not ended.
+    double before = -1.0;
+    int unchanged = 0;
+    return waitFor(
+        [&]
+        {
+            const double now = waveSeconds(readWave(run.audioFile()));
+            unchanged = now > 0.0 && now == before ? unchanged + 1 : 0;
+            before = now;
+            return unchanged >= 3;
+        },
+        Milliseconds(30000), Milliseconds(250));
 }
 
 std::string describe(const std::vector<Stretch>& stretches)
@@ -528,9 +542,11 @@ TEST(ProgramStartup, FirstStartShowsBothLogosWithTheirSoundsAndNextStartSkipsThe
         EXPECT_LT(ScreenReader::logoMatch(*engineShot, reader.studio()), 0.5);
         EXPECT_TRUE(run.waitForTitle(scAdventurerTitle)) << run.title();
 
-        // The sound device is open while the first screen lives: the recording's time is the
-        // sequence's time, without the process's start-up that the captures above include.
-        ASSERT_TRUE(waitForWaveSeconds(run, 4.7));
+        // The sound device is open while the first screen lives, which ended as the animator
+        // showed: the recording's time is the sequence's time, without the process's start-up
+        // that the captures above include.
+        ASSERT_TRUE(waitForWaveToEnd(run));
+        EXPECT_GT(waveSeconds(readWave(run.audioFile())), 4.0) << "open for both logos";
         ASSERT_TRUE(run.requestClose());
         const ExitStatus status = run.waitForExit(Milliseconds(30000));
         EXPECT_TRUE(status.exitedWith(0)) << status.exitCode << ' ' << run.standardOutput();

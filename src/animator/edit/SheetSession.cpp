@@ -1,11 +1,11 @@
 #include "animator/edit/SheetSession.hpp"
 
+#include "animator/edit/EditSession.hpp"
 #include "animator/files/LayoutFile.hpp"
 #include "animator/files/SheetBrowser.hpp"
 #include "animator/files/SheetDescriptions.hpp"
 #include "animator/import/SheetImport.hpp"
 #include "animator/model/Animation.hpp"
-#include "animator/model/LayoutDocument.hpp"
 #include "animator/view/SheetUpload.hpp"
 #include "framework/Utility.hpp"
 #include "framework/Warning.hpp"
@@ -266,11 +266,10 @@ void SheetSession::reloadLayouts()
     try
     {
         nlohmann::json layouts = readLayoutFile(mLayoutsPath);
-        if (mDocument)
+        if (mEdits)
         {
-            mDocument->diskChanged(std::move(layouts));
             // With unsaved edits the editor asks first; they play meanwhile.
-            mAnimation.setLayouts(mDocument->edited());
+            mEdits->diskChanged(std::move(layouts));
         }
         else
         {

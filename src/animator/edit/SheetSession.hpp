@@ -14,7 +14,7 @@ namespace quelvo
 {
 
 class Animation;
-class LayoutDocument;
+class EditSession;
 class SheetBrowser;
 class SheetUpload;
 
@@ -62,11 +62,10 @@ public:
     /// disk only while it belongs to the mounted folder.
     void searched(bool found);
 
-    /// Routes the layout file's reloads through `document` (which must
-    /// outlive the session): the animation plays the document's edited
-    /// layouts, and a reload during unsaved edits waits for the editor's
-    /// choice.
-    void setLayoutDocument(LayoutDocument* document) { mDocument = document; }
+    /// Routes the layout file's reloads through `edits` (which must outlive
+    /// the session): the animation plays the document's edited layouts, and
+    /// a reload during unsaved edits waits for the editor's choice.
+    void setEditSession(EditSession* edits) { mEdits = edits; }
 
     /// The open sheet's name; empty before one has been opened.
     const std::string& fileName() const { return mFileName; }
@@ -111,7 +110,7 @@ private:
     SheetBrowser& mBrowser;
     SheetUpload& mUpload;
     Animation& mAnimation;
-    LayoutDocument* mDocument = nullptr;
+    EditSession* mEdits = nullptr;
     std::string mLayoutsPath;
     SheetDecoder mDecoder;
     // The decode waiting is a reload of the open sheet, not a new pick.

@@ -92,6 +92,7 @@ void Animation::replaceStyles(nlohmann::json layouts, nlohmann::json imported)
     mImported = std::move(imported);
     mPlayed = std::move(played);
     mModel = std::move(model);
+    ++mModelRevision;
     mStyles = std::move(styles);
     restoreSelection(mSelectedStyle, mSelectedPose, styleName, poseName);
 }

@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include <cstddef>
+#include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
@@ -53,6 +54,10 @@ public:
     /// for setLayouts. Throws the JSON library's type error, and changes
     /// nothing, when `styles` is not an object.
     void setImportedStyles(nlohmann::json styles);
+
+    /// A count that grows whenever the styles are built again (new layouts
+    /// or imported styles): what was worked out from them is old then.
+    std::uint64_t modelRevision() const { return mModelRevision; }
 
     /// The first style in list order that claims the sheet `name`
     /// (StyleFrames' claimsSheet); -1 when none does. The window and the
@@ -178,6 +183,7 @@ private:
     // The layouts with the imported styles they do not name: what plays.
     nlohmann::json mPlayed;
     PlayModel mModel;
+    std::uint64_t mModelRevision = 0;
     std::vector<std::string> mStyles;
     int mSelectedStyle;
     std::string mStyleName;

@@ -1,7 +1,7 @@
 #include "animator/panel/LayoutEditor.hpp"
 
+#include "animator/edit/EditSession.hpp"
 #include "animator/edit/SheetSession.hpp"
-#include "animator/files/LayoutFile.hpp"
 #include "animator/import/SheetImport.hpp"
 #include "animator/model/Animation.hpp"
 #include "animator/model/GridGuess.hpp"
@@ -45,12 +45,10 @@ int indexOf(const std::vector<std::string>& names, const std::string& name)
 
 } // namespace
 
-LayoutEditor::LayoutEditor(LayoutDocument& document, Animation& animation, Canvas& canvas,
-                           SheetSession& session, std::string layoutsPath,
-                           const CommandTable& commands)
-    : mDocument(document), mAnimation(animation), mCanvas(canvas), mSession(session),
-      mLayoutsPath(std::move(layoutsPath)), mCommands(commands), mNaming(Naming::None),
-      mOpenNaming(false), mName(), mNameProblem(), mProblem(), mAskClose(false),
+LayoutEditor::LayoutEditor(EditSession& edits, Animation& animation, Canvas& canvas,
+                           SheetSession& session, const CommandTable& commands)
+    : mEdits(edits), mAnimation(animation), mCanvas(canvas), mSession(session), mCommands(commands),
+      mNaming(Naming::None), mOpenNaming(false), mName(), mNameProblem(), mAskClose(false),
       mCloseAnswered(false), mAskDelete(false), mDeletePose(false), mForSheet(false), mSelection(),
       mAnchor(0), mStripOf(), mDuration(100), mThumbnails(), mThumbnailFrames(),
       mThumbnailRevision(0), mHasThumbnails(false)
@@ -59,14 +57,15 @@ LayoutEditor::LayoutEditor(LayoutDocument& document, Animation& animation, Canva
 
 bool LayoutEditor::editable() const
 {
-    return mDocument.isEditable(mAnimation.styleName());
+    return mEdits.document().isEditable(mAnimation.styleName());
 }
 
 void LayoutEditor::draw()
 {
     // The label changes with the mark; the part after ### keeps it one node.
     const std::string label =
-        std::string(mDocument.isDirty() ? "Edit Layout *" : "Edit Layout") + "###EditLayout";
+        std::string(mEdits.document().isDirty() ? "Edit Layout *" : "Edit Layout") +
+        "###EditLayout";
     if (ImGui::TreeNode(label.c_str()))
     {
         drawStyle();
@@ -86,13 +85,14 @@ void LayoutEditor::drawPopups()
 void LayoutEditor::drawHistory()
 {
     ImGui::Separator();
-    reservedNote("##LayoutState", mDocument.isDirty() ? "Unsaved changes." : "No unsaved changes.");
+    reservedNote("##LayoutState",
+                 mEdits.document().isDirty() ? "Unsaved changes." : "No unsaved changes.");
     commandButton(mCommands, "undo", "Undo##Layout");
     ImGui::SameLine();
     commandButton(mCommands, "redo", "Redo##Layout");
     ImGui::SameLine();
     commandButton(mCommands, "save", "Save##Layout");
-    reservedNote("##LayoutProblem", mProblem, 2);
+    reservedNote("##LayoutProblem", mEdits.problem(), 2);
 }
 
 void LayoutEditor::drawStyle()
@@ -126,10 +126,10 @@ void LayoutEditor::drawStyle()
     drawGrid(style);
     if (ImGui::Button("Use for sheets like this") && !mSession.fileName().empty())
     {
-        mDocument.setSheets(style, sheetStem(mSession.fileName()));
-        edited();
+        mEdits.edit([&](LayoutDocument& document)
+                    { document.setSheets(style, sheetStem(mSession.fileName())); });
     }
-    const nlohmann::json& value = mDocument.edited().at(style);
+    const nlohmann::json& value = mEdits.document().edited().at(style);
     const auto sheets = value.find("sheets");
     reservedNote("##Sheets", sheets != value.end() && sheets->is_string()
                                  ? "Sheets: " + sheets->get<std::string>()
@@ -138,7 +138,7 @@ void LayoutEditor::drawStyle()
 
 void LayoutEditor::drawGrid(const std::string& style)
 {
-    const nlohmann::json& value = mDocument.edited().at(style);
+    const nlohmann::json& value = mEdits.document().edited().at(style);
     int cols = fromJson<int>(value.at("cols"));
     int rows = fromJson<int>(value.at("rows"));
     const sf::Vector2u size = mSession.sheetImage().getSize();
@@ -153,8 +153,7 @@ void LayoutEditor::drawGrid(const std::string& style)
         ImGui::PopStyleColor();
     if (colsChanged || rowsChanged)
     {
-        mDocument.setGrid(style, cols, rows);
-        edited();
+        mEdits.edit([&](LayoutDocument& document) { document.setGrid(style, cols, rows); });
     }
     ImGui::BeginChild("##GridFit", ImVec2(0.f, ImGui::GetTextLineHeightWithSpacing()), false,
                       ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoBackground |
@@ -231,12 +230,15 @@ void LayoutEditor::copyToLayouts(const std::string& style, const nlohmann::json&
 {
     // A name of its own: the imported style keeps its own.
     std::string name = style + " copy";
-    for (int n = 2; !mDocument.nameProblem(name).empty(); ++n)
+    for (int n = 2; !mEdits.document().nameProblem(name).empty(); ++n)
         name = style + " copy " + std::to_string(n);
-    mProblem = mDocument.addStyle(name, grid);
-    if (!mProblem.empty())
+    const std::string problem =
+        mEdits.edit([&](LayoutDocument& document) { return document.addStyle(name, grid); });
+    if (!problem.empty())
+    {
+        mEdits.setProblem(problem);
         return;
-    edited();
+    }
     if (const int index = indexOf(mAnimation.styles(), name); index >= 0)
         mAnimation.pickStyle(index);
 }
@@ -299,28 +301,35 @@ void LayoutEditor::applyName()
         const sf::Vector2i grid =
             guessGrid(image.getSize(), image.getSize().x > 0 ? image.getPixelsPtr() : nullptr);
         if (mForSheet && !mSession.fileName().empty())
-            // One step to undo: the style and the sheets it claims.
-            problem = mDocument.addStyle(
-                name, nlohmann::json{{"cols", grid.x},
-                                     {"rows", grid.y},
-                                     {"poses", nlohmann::json::object()},
-                                     {"sheets", sheetStem(mSession.fileName())}});
+        // One step to undo: the style and the sheets it claims.
+        {
+            const nlohmann::json value{{"cols", grid.x},
+                                       {"rows", grid.y},
+                                       {"poses", nlohmann::json::object()},
+                                       {"sheets", sheetStem(mSession.fileName())}};
+            problem = mEdits.edit([&](LayoutDocument& document)
+                                  { return document.addStyle(name, value); });
+        }
         else
-            problem = mDocument.addStyle(name, grid.x, grid.y);
+            problem = mEdits.edit([&](LayoutDocument& document)
+                                  { return document.addStyle(name, grid.x, grid.y); });
         selectStyle = name;
         selectPose.clear();
         break;
     }
     case Naming::RenameStyle:
-        problem = mDocument.renameStyle(style, name);
+        problem = mEdits.edit([&](LayoutDocument& document)
+                              { return document.renameStyle(style, name); });
         selectStyle = name;
         break;
     case Naming::NewPose:
-        problem = mDocument.addPose(style, name);
+        problem =
+            mEdits.edit([&](LayoutDocument& document) { return document.addPose(style, name); });
         selectPose = name;
         break;
     case Naming::RenamePose:
-        problem = mDocument.renamePose(style, pose, name);
+        problem = mEdits.edit([&](LayoutDocument& document)
+                              { return document.renamePose(style, pose, name); });
         selectPose = name;
         break;
     case Naming::None:
@@ -332,7 +341,6 @@ void LayoutEditor::applyName()
         return;
     }
     mNaming = Naming::None;
-    edited();
     if (const int index = indexOf(mAnimation.styles(), selectStyle);
         index >= 0 && selectStyle != mAnimation.styleName())
         mAnimation.pickStyle(index);
@@ -347,35 +355,24 @@ void LayoutEditor::cellClicked(int cell)
         return;
     keepSelection();
     const std::size_t at = mSelection.empty() ? frameCount() : mSelection.back() + 1;
-    if (!mDocument.insertFrame(mAnimation.styleName(), mAnimation.poseName(), at, cell))
+    const std::string style = mAnimation.styleName();
+    const std::string pose = mAnimation.poseName();
+    if (!mEdits.edit([&](LayoutDocument& document)
+                     { return document.insertFrame(style, pose, at, cell); }))
         return;
     // The next cell goes after this one: clicking cells builds the pose in order.
     mSelection = {at};
     mAnchor = at;
-    edited();
-}
-
-void LayoutEditor::edited()
-{
-    mProblem.clear();
-    mAnimation.setLayouts(mDocument.edited());
 }
 
 void LayoutEditor::save()
 {
-    try
-    {
-        mProblem = saveLayoutFile(mDocument, mLayoutsPath);
-    }
-    catch (const std::exception& error)
-    {
-        mProblem = error.what();
-    }
+    mEdits.save();
 }
 
 bool LayoutEditor::mayClose()
 {
-    if (!mDocument.isDirty() || mCloseAnswered)
+    if (!mEdits.document().isDirty() || mCloseAnswered)
         return true;
     mAskClose = true;
     return false;

@@ -19,25 +19,27 @@ namespace quelvo
 class Animation;
 class Canvas;
 class CommandTable;
-class LayoutDocument;
+class EditSession;
 class SheetSession;
 
 /// The "Edit Layout" part of the Animation section: the selected style's grid,
 /// new, renamed and deleted styles and poses, the frame strip of the selected
 /// pose (built by clicking cells of the Sheet view, reordered by dragging,
 /// timed, played in a direction, looped or repeated), undo and redo, and
-/// saving the layout file. Every edit goes to the document and then to the
-/// animation, so the preview plays the pose as it is being built. Asks before
+/// saving the layout file. Every edit goes through the edit session, which
+/// hands it to the animation, so the preview plays the pose as it is being
+/// built. Asks before
 /// unsaved edits are lost: when the window is to close, and when the file
 /// changes on disk meanwhile. Its rows keep their height whatever state they
 /// show, so nothing moves under the pointer.
 class LayoutEditor
 {
 public:
-    /// The editor over the given parts, which must outlive it, saving to
-    /// `layoutsPath`; its buttons do the commands of `commands`.
-    LayoutEditor(LayoutDocument& document, Animation& animation, Canvas& canvas,
-                 SheetSession& session, std::string layoutsPath, const CommandTable& commands);
+    /// The editor over the given parts, which must outlive it: every edit
+    /// goes through `edits`, which keeps what plays in step; its buttons do
+    /// the commands of `commands`.
+    LayoutEditor(EditSession& edits, Animation& animation, Canvas& canvas, SheetSession& session,
+                 const CommandTable& commands);
 
     /// A frame of the panel begins / ends: what draw() shows is drawn anew
     /// in between (or not at all, under a closed section).
@@ -117,7 +119,6 @@ private:
     void startNaming(Naming naming, const std::string& current);
     void applyName();
     void copyToLayouts(const std::string& style, const nlohmann::json& grid);
-    void edited();
     bool editable() const;
     void drawMarkTools();
     std::string marksOffNote() const;
@@ -141,17 +142,15 @@ private:
         }
     };
 
-    LayoutDocument& mDocument;
+    EditSession& mEdits;
     Animation& mAnimation;
     Canvas& mCanvas;
     SheetSession& mSession;
-    std::string mLayoutsPath;
     const CommandTable& mCommands;
     Naming mNaming;
     bool mOpenNaming;
     char mName[128];
     std::string mNameProblem;
-    std::string mProblem;
     bool mAskClose;
     bool mCloseAnswered;
     bool mAskDelete;

@@ -3,6 +3,7 @@
 // turned into the document's undoable edits.
 #include "animator/panel/LayoutEditor.hpp"
 
+#include "animator/edit/EditSession.hpp"
 #include "animator/model/Animation.hpp"
 #include "animator/model/LayoutDocument.hpp"
 #include "animator/panel/PanelWidgets.hpp"
@@ -109,8 +110,8 @@ void LayoutEditor::drawMarkTools()
     ImGui::BeginDisabled(std::string(mBoxName).empty());
     if (ImGui::Button("Remove Box##Marks"))
     {
-        mDocument.removeBox(style, pose, mBoxName, entry);
-        edited();
+        mEdits.edit([&](LayoutDocument& document)
+                    { document.removeBox(style, pose, mBoxName, entry); });
     }
     ImGui::EndDisabled();
     ImGui::SameLine();
@@ -118,8 +119,7 @@ void LayoutEditor::drawMarkTools()
     ImGui::BeginDisabled(!mMarkTool.allEntries());
     if (ImGui::Button("Remove Pivot##Marks"))
     {
-        mDocument.removePivot(style, pose);
-        edited();
+        mEdits.edit([&](LayoutDocument& document) { document.removePivot(style, pose); });
     }
     ImGui::EndDisabled();
     ImGui::EndDisabled();
@@ -196,17 +196,19 @@ void LayoutEditor::applyMark(const MarkEdit& edit)
     const std::string& pose = mAnimation.poseName();
     std::string problem;
     if (edit.kind == MarkToolKind::Pivot)
-        problem = mDocument.setPivot(
-            style, pose, edit.entry,
-            {static_cast<float>(edit.pivot.x), static_cast<float>(edit.pivot.y)});
+        problem = mEdits.edit(
+            [&](LayoutDocument& document)
+            {
+                return document.setPivot(
+                    style, pose, edit.entry,
+                    {static_cast<float>(edit.pivot.x), static_cast<float>(edit.pivot.y)});
+            });
     else if (edit.kind == MarkToolKind::Box)
-        problem = mDocument.setBox(style, pose, mBoxName, edit.entry, edit.box);
+        problem =
+            mEdits.edit([&](LayoutDocument& document)
+                        { return document.setBox(style, pose, mBoxName, edit.entry, edit.box); });
     if (!problem.empty())
-    {
-        mProblem = problem;
-        return;
-    }
-    edited();
+        mEdits.setProblem(problem);
 }
 
 } // namespace quelvo

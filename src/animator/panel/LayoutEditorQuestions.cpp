@@ -1,3 +1,4 @@
+#include "animator/edit/EditSession.hpp"
 #include "animator/model/Animation.hpp"
 #include "animator/model/LayoutDocument.hpp"
 #include "animator/panel/LayoutEditor.hpp"
@@ -35,11 +36,18 @@ void LayoutEditor::drawQuestions()
                     (mDeletePose ? pose : style).c_str());
         if (ImGui::Button("Delete##Confirm"))
         {
-            if (mDeletePose)
-                mDocument.removePose(style, pose);
-            else
-                mDocument.removeStyle(style);
-            edited();
+            // Copies: the names the animation holds change with the edit.
+            const std::string styleName = style;
+            const std::string poseName = pose;
+            const bool deletePose = mDeletePose;
+            mEdits.edit(
+                [&](LayoutDocument& document)
+                {
+                    if (deletePose)
+                        document.removePose(styleName, poseName);
+                    else
+                        document.removeStyle(styleName);
+                });
             ImGui::CloseCurrentPopup();
         }
         ImGui::SameLine();
@@ -59,7 +67,7 @@ void LayoutEditor::drawQuestions()
         if (ImGui::Button("Save##Close"))
         {
             save();
-            mCloseAnswered = !mDocument.isDirty();
+            mCloseAnswered = !mEdits.document().isDirty();
             ImGui::CloseCurrentPopup();
         }
         ImGui::SameLine();
@@ -74,22 +82,20 @@ void LayoutEditor::drawQuestions()
         ImGui::EndPopup();
     }
 
-    if (mDocument.hasConflict() && !ImGui::IsPopupOpen(scConflictPopup))
+    if (mEdits.document().hasConflict() && !ImGui::IsPopupOpen(scConflictPopup))
         ImGui::OpenPopup(scConflictPopup);
     if (ImGui::BeginPopupModal(scConflictPopup, nullptr, ImGuiWindowFlags_AlwaysAutoResize))
     {
         ImGui::TextUnformatted("The layout file changed on disk while it has unsaved changes.");
         if (ImGui::Button("Keep My Changes"))
         {
-            mDocument.keepEdits();
-            edited();
+            mEdits.edit([&](LayoutDocument& document) { document.keepEdits(); });
             ImGui::CloseCurrentPopup();
         }
         ImGui::SameLine();
         if (ImGui::Button("Take the File"))
         {
-            mDocument.takeDisk();
-            edited();
+            mEdits.edit([&](LayoutDocument& document) { document.takeDisk(); });
             ImGui::CloseCurrentPopup();
         }
         ImGui::EndPopup();

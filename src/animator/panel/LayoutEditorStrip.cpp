@@ -1,3 +1,4 @@
+#include "animator/edit/EditSession.hpp"
 #include "animator/edit/SheetSession.hpp"
 #include "animator/model/Animation.hpp"
 #include "animator/model/LayoutDocument.hpp"
@@ -41,7 +42,7 @@ int wholeMember(const nlohmann::json& pose, const char* key, int otherwise)
 
 std::size_t LayoutEditor::frameCount() const
 {
-    const nlohmann::json& layouts = mDocument.edited();
+    const nlohmann::json& layouts = mEdits.document().edited();
     const auto style = layouts.find(mAnimation.styleName());
     if (style == layouts.end() || !style->is_object() || !style->contains("poses"))
         return 0;
@@ -168,11 +169,13 @@ void LayoutEditor::drawStripEntry(std::size_t entry, int cell, const std::string
         if (const ImGuiPayload* payload = ImGui::AcceptDragDropPayload(scEntryPayload))
         {
             const std::size_t from = *static_cast<const std::size_t*>(payload->Data);
-            if (mDocument.moveFrame(mAnimation.styleName(), mAnimation.poseName(), from, entry))
+            const std::string style = mAnimation.styleName();
+            const std::string pose = mAnimation.poseName();
+            if (mEdits.edit([&](LayoutDocument& document)
+                            { return document.moveFrame(style, pose, from, entry); }))
             {
                 mSelection = {entry};
                 mAnchor = entry;
-                edited();
             }
         }
         ImGui::EndDragDropTarget();
@@ -212,8 +215,10 @@ void LayoutEditor::drawTiming(const std::string& style, const std::string& pose)
     ImGui::BeginDisabled(mSelection.empty());
     if (ImGui::Button("Selected##Duration"))
     {
-        mDocument.setDurations(style, pose, mSelection, mDuration, frameSpeedMilliseconds());
-        edited();
+        mEdits.edit(
+            [&](LayoutDocument& document) {
+                document.setDurations(style, pose, mSelection, mDuration, frameSpeedMilliseconds());
+            });
     }
     ImGui::EndDisabled();
     if (ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled))
@@ -221,8 +226,9 @@ void LayoutEditor::drawTiming(const std::string& style, const std::string& pose)
     ImGui::SameLine();
     if (ImGui::Button("All##Duration"))
     {
-        mDocument.setDurations(style, pose, {}, mDuration, frameSpeedMilliseconds());
-        edited();
+        mEdits.edit(
+            [&](LayoutDocument& document)
+            { document.setDurations(style, pose, {}, mDuration, frameSpeedMilliseconds()); });
     }
     if (ImGui::IsItemHovered())
         ImGui::SetTooltip("Every entry shows this long");
@@ -230,8 +236,7 @@ void LayoutEditor::drawTiming(const std::string& style, const std::string& pose)
     ImGui::BeginDisabled(!played || !played->timed);
     if (ImGui::Button("Use Frame Speed"))
     {
-        mDocument.clearDurations(style, pose);
-        edited();
+        mEdits.edit([&](LayoutDocument& document) { document.clearDurations(style, pose); });
     }
     ImGui::EndDisabled();
     ImGui::SameLine();
@@ -239,9 +244,8 @@ void LayoutEditor::drawTiming(const std::string& style, const std::string& pose)
     ImGui::SameLine();
     if (ImGui::Button("Clear##Pose"))
     {
-        mDocument.clearFrames(style, pose);
+        mEdits.edit([&](LayoutDocument& document) { document.clearFrames(style, pose); });
         mSelection.clear();
-        edited();
     }
 }
 
@@ -255,16 +259,15 @@ void LayoutEditor::drawPlayOrder(const std::string& style, const std::string& po
                  [](int index) { return scDirectionNames[index]; }) &&
         direction >= 0 && direction < directions)
     {
-        mDocument.setDirection(style, pose, static_cast<Direction>(direction));
-        edited();
+        mEdits.edit([&](LayoutDocument& document)
+                    { document.setDirection(style, pose, static_cast<Direction>(direction)); });
     }
-    const nlohmann::json& value = mDocument.edited().at(style).at("poses").at(pose);
+    const nlohmann::json& value = mEdits.document().edited().at(style).at("poses").at(pose);
     const auto member = value.find("loop");
     bool loop = member != value.end() && member->is_boolean() && member->get<bool>();
     if (ImGui::Checkbox("Loop", &loop))
     {
-        mDocument.setLoop(style, pose, loop);
-        edited();
+        mEdits.edit([&](LayoutDocument& document) { document.setLoop(style, pose, loop); });
     }
     ImGui::SameLine();
     // A pose that loops plays on; the count is for one that stops.
@@ -274,8 +277,7 @@ void LayoutEditor::drawPlayOrder(const std::string& style, const std::string& po
                             4.f * ImGui::GetStyle().ItemInnerSpacing.x);
     if (ImGui::InputInt("Times", &repeat) && repeat >= 1)
     {
-        mDocument.setRepeat(style, pose, repeat);
-        edited();
+        mEdits.edit([&](LayoutDocument& document) { document.setRepeat(style, pose, repeat); });
     }
     ImGui::EndDisabled();
 }
@@ -301,12 +303,12 @@ std::string LayoutEditor::whyNoRemove() const
 
 std::string LayoutEditor::whyNoUndo() const
 {
-    return mDocument.canUndo() ? std::string() : "Nothing to undo.";
+    return mEdits.document().canUndo() ? std::string() : "Nothing to undo.";
 }
 
 std::string LayoutEditor::whyNoRedo() const
 {
-    return mDocument.canRedo() ? std::string() : "Nothing to redo.";
+    return mEdits.document().canRedo() ? std::string() : "Nothing to redo.";
 }
 
 void LayoutEditor::removeSelected()
@@ -316,26 +318,26 @@ void LayoutEditor::removeSelected()
     // The entry before the first one removed stays picked: the next cell
     // clicked goes where they were.
     const std::size_t first = mSelection.front();
-    if (!mDocument.removeFrames(mAnimation.styleName(), mAnimation.poseName(), mSelection))
+    const std::string style = mAnimation.styleName();
+    const std::string pose = mAnimation.poseName();
+    if (!mEdits.edit([&](LayoutDocument& document)
+                     { return document.removeFrames(style, pose, mSelection); }))
         return;
     mSelection.clear();
     if (first > 0)
         mSelection = {first - 1};
     mAnchor = first > 0 ? first - 1 : 0;
-    edited();
 }
 
 void LayoutEditor::undo()
 {
-    if (mDocument.undo())
-        edited();
+    mEdits.undo();
     keepSelection();
 }
 
 void LayoutEditor::redo()
 {
-    if (mDocument.redo())
-        edited();
+    mEdits.redo();
     keepSelection();
 }
 

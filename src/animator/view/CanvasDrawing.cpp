@@ -19,8 +19,8 @@ namespace
 {
 
 const sf::Color scWindowColor(50, 40, 80, 255);
-const sf::Color scGridColor(0, 0, 0, 96);
-const sf::Color scOutlineColor(0, 0, 0, 200);
+const sf::Color scPixelGridColor(0, 0, 0, 96);
+const sf::Color scCellOutlineColor(0, 0, 0, 200);
 // The pixel grid from this zoom up: below it the lines would hide the art.
 constexpr int scGridZoomLevel = 4;
 
@@ -149,8 +149,8 @@ void Canvas::drawCell(sf::RenderTarget& target, sf::RenderStates states) const
     {
         const float pixelSize = static_cast<float>(mSize.x) / mView.getSize().x;
         if (mZoomLevel >= scGridZoomLevel)
-            drawPixelGrid(target, area, pixelSize, scGridColor);
-        drawOutline(target, area, pixelSize, scOutlineColor);
+            drawPixelGrid(target, area, pixelSize, scPixelGridColor);
+        drawOutline(target, area, pixelSize, scCellOutlineColor);
     }
 }
 

@@ -229,12 +229,20 @@ void CloseLook::showOverview(SheetOverview& overview)
     if (!overview.isShown())
     {
         mCanvas.setOverview(nullptr);
+        mOverviewOf = {};
         return;
     }
+    // A style's cells may be tens of thousands: worked out again only when
+    // the styles, the selection, the sheet or the pose's cells changed.
     const sf::Vector2u size = mCanvas.getSheetSize();
-    const PlayedStyle* style = mAnimation.playedStyle();
-    overview.show(size, style ? style->cellRects(size) : std::vector<sf::IntRect>(),
-                  mAnimation.playedCells());
+    OverviewKey key{true, mAnimation.modelRevision(), mAnimation.styleName(), size,
+                    mAnimation.playedCells()};
+    if (!(key == mOverviewOf))
+    {
+        const PlayedStyle* style = mAnimation.playedStyle();
+        overview.show(size, style ? style->cellRects(size) : std::vector<sf::IntRect>(), key.cells);
+        mOverviewOf = std::move(key);
+    }
     overview.showFrame(mAnimation.currentFrame(size));
     mCanvas.setOverview(&overview);
 }

@@ -3,7 +3,9 @@
 #include "animator/model/PoseClock.hpp"
 
 #include <SFML/System/Time.hpp>
+#include <SFML/System/Vector2.hpp>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -80,8 +82,25 @@ private:
     // Moves every pose's clock to show its entry `entry` (its last for -1).
     void showEntryEverywhere(long long entry);
 
+    // What the Sheet view was last given its cells for.
+    struct OverviewKey
+    {
+        bool given = false;
+        std::uint64_t modelRevision = 0;
+        std::string style;
+        sf::Vector2u sheetSize;
+        std::vector<int> cells;
+
+        bool operator==(const OverviewKey& other) const
+        {
+            return given == other.given && modelRevision == other.modelRevision &&
+                   style == other.style && sheetSize == other.sheetSize && cells == other.cells;
+        }
+    };
+
     Animation& mAnimation;
     Canvas& mCanvas;
+    OverviewKey mOverviewOf;
     std::string mClocksStyle;
     std::vector<PoseClock> mClocks;
 };

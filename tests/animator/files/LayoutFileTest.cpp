@@ -14,7 +14,7 @@ using namespace quelvo;
 namespace
 {
 
-json disk()
+json layoutsOnDisk()
 {
     return json::parse(R"({
         "Hero": {"cols": 4, "rows": 2, "poses": {"walk": {"frames": [0, 1], "loop": true}}},
@@ -30,12 +30,12 @@ TEST(LayoutFile, SaveLooksAtTheDiskFirst)
 {
     test::TempDir dir;
     const std::string path = dir.file("layouts.json");
-    writeJson(path, disk());
-    LayoutDocument document(disk());
+    writeJson(path, layoutsOnDisk());
+    LayoutDocument document(layoutsOnDisk());
     document.appendFrame("Hero", "walk", 3);
 
     // Changed on disk, and not yet taken in: nothing is written, the choice waits.
-    json newer = disk();
+    json newer = layoutsOnDisk();
     newer["Added"] = {{"cols", 1}, {"rows", 1}, {"poses", json::object()}};
     writeJson(path, newer);
     EXPECT_NE(saveLayoutFile(document, path), "");

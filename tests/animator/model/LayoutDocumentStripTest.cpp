@@ -1,3 +1,4 @@
+#include "animator/files/LayoutFile.hpp"
 #include "animator/model/LayoutDocument.hpp"
 
 #include <gtest/gtest.h>
