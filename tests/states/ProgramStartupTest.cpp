@@ -528,7 +528,15 @@ TEST(ProgramStartup, FirstStartShowsBothLogosWithTheirSoundsAndNextStartSkipsThe
         const std::optional<double> animatorAt = firstSeen(Screen::Animator);
         ASSERT_TRUE(studioAt && engineAt && animatorAt) << timeline;
         EXPECT_NEAR(*engineAt - *studioAt, 2.0, 0.6) << timeline;
-        EXPECT_NEAR(*animatorAt - *engineAt, 2.0, 0.6) << timeline;
+        // The engine logo ends with the hand-over: its black step, or the animator. The
+        // animator's own first frame may come later on a busy machine (its sheet is opened
+        // first), which is no part of the logo's time.
+        std::optional<double> engineEnd;
+        for (const Sample& sample : samples)
+            if (!engineEnd && sample.at > *engineAt && sample.screen != Screen::EngineLogo)
+                engineEnd = sample.at;
+        ASSERT_TRUE(engineEnd) << timeline;
+        EXPECT_NEAR(*engineEnd - *engineAt, 2.0, 0.6) << timeline;
 
         ASSERT_TRUE(studioShot && engineShot);
         const int studioCaption =
