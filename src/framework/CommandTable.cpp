@@ -117,10 +117,9 @@ std::string CommandTable::whyDisabled(std::string_view name) const
 
 bool CommandTable::run(std::string_view name) const
 {
-    const Command& command = get(name);
-    if (command.whyDisabled && !command.whyDisabled().empty())
+    if (!whyDisabled(name).empty())
         return false;
-    command.run();
+    get(name).run();
     return true;
 }
 

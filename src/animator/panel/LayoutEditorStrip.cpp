@@ -284,8 +284,7 @@ void LayoutEditor::drawPlayOrder(const std::string& style, const std::string& po
 
 void LayoutEditor::removeSelectedFrames()
 {
-    if (!whyNoRemove().empty())
-        return;
+    // Only through the command table, which asks whyNoRemove() first.
     keepSelection();
     removeSelected();
 }
